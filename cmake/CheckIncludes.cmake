@@ -1,19 +1,21 @@
-# Refuses an engine object whose compile read a file its library may not
-# see. Each library sees its own folder of engine/ and those below it (the
-# view the build makes in layers/<layer>), but the compiler can reach past
-# the view: a quoted include looks in the including file's folder first
-# ("../world/GridPlace.h"), and an absolute name, a symbolic link or
-# #include_next reach anywhere, however the directive is spelt. So this
-# reads what the compiler read, its dependency output, and takes each file
-# by its real path: a file of the repository outside the library's folders
-# is refused, and the object removed so that the next build refuses it
-# again. Files outside the repository (the system's, SFML's) pass; so does
-# the compiled source itself.
+# Refuses an object whose compile read a file its library may not see.
+# Each engine library sees its own folder of engine/ and those below it (the
+# view the build makes in layers/<layer>); the game sees its own folder and
+# the engine, never tests/. The compiler can reach past the view: a quoted
+# include looks in the including file's folder first ("../world/GridPlace.h"),
+# and an absolute name, a symbolic link or #include_next reach anywhere,
+# however the directive is spelt. So this reads what the compiler read, its
+# dependency output, and takes each file by its real path: a file of the
+# repository outside the library's folders is refused, and the object removed
+# so that the next build refuses it again. Files outside the repository (the
+# system's, SFML's) pass, and so do those of the build folder (headers the
+# build generates), wherever it lies; so does the compiled source itself.
 #
-#   cmake -DROOT=<repository> -DLAYER=<layer> -DSEEN=<folders, comma separated>
+#   cmake -DROOT=<repository> -DBUILD=<build folder> -DLAYER=<library>
+#         -DSEEN=<folders from the repository, comma separated>
 #         -DDEPFILE=<dependency output> -DOBJECT=<object> -P CheckIncludes.cmake
-# (cmake/CheckedCompile.sh runs it after each engine compile, in the
-# compiler's working directory, which relative names are taken from.)
+# (cmake/CheckedCompile.sh runs it after each engine and game compile, in
+# the compiler's working directory, which relative names are taken from.)
 if(NOT DEPFILE OR NOT EXISTS "${DEPFILE}")
   file(REMOVE "${OBJECT}")
   message(FATAL_ERROR "${OBJECT}: the compile command writes no dependency output (-MF), "
@@ -75,6 +77,11 @@ string(REGEX REPLACE "\n$" "" reals "${reals}")
 string(REPLACE "\n" ";" reals "${reals}")
 
 execute_process(COMMAND realpath -e -- "${ROOT}" OUTPUT_VARIABLE root OUTPUT_STRIP_TRAILING_WHITESPACE)
+# The build folder's files are the build's, when it lies inside the
+# repository; a build in the repository's own folder (or around it) leaves
+# every file the repository's.
+execute_process(COMMAND realpath -e -- "${BUILD}" OUTPUT_VARIABLE build OUTPUT_STRIP_TRAILING_WHITESPACE)
+vx_under("${build}" "${root}" build_inside)
 string(REPLACE "," ";" seen "${SEEN}")
 set(source "")
 set(refused "")
@@ -88,9 +95,15 @@ foreach(name real IN ZIP_LISTS names reals)
   if(NOT in_repository)
     continue()
   endif()
+  if(build_inside)
+    vx_under("${real}" "${build}" in_build)
+    if(in_build)
+      continue()
+    endif()
+  endif()
   set(allowed FALSE)
   foreach(folder IN LISTS seen)
-    vx_under("${real}" "${root}/engine/${folder}" allowed)
+    vx_under("${real}" "${root}/${folder}" allowed)
     if(allowed)
       break()
     endif()
@@ -105,8 +118,7 @@ endforeach()
 
 if(refused)
   file(REMOVE "${OBJECT}")
-  list(TRANSFORM seen PREPEND "engine/")
   list(JOIN seen ", " folders)
-  message(FATAL_ERROR "An engine file read a header from outside the folders its library sees "
+  message(FATAL_ERROR "A ${LAYER} file read a header from outside the folders its library sees "
                       "(${LAYER} sees ${folders}):\n${refused}")
 endif()

@@ -1,11 +1,11 @@
 #!/bin/sh
-# Compiles one engine object, then checks the headers the compiler read
-# (cmake/CheckIncludes.cmake).
+# Compiles one engine or game object, then checks the headers the compiler
+# read (cmake/CheckIncludes.cmake).
 #
-#   sh CheckedCompile.sh <cmake> <repository> <layer> <folders it sees,
-#      comma separated> <compiler command...>
-cmake=$1 root=$2 layer=$3 seen=$4
-shift 4
+#   sh CheckedCompile.sh <cmake> <repository> <build folder> <library>
+#      <folders it sees from the repository, comma separated> <compiler command...>
+cmake=$1 root=$2 build=$3 layer=$4 seen=$5
+shift 5
 "$@" || exit
 depfile='' object='' previous=''
 for arg in "$@"; do
@@ -15,5 +15,5 @@ for arg in "$@"; do
   esac
   previous=$arg
 done
-exec "$cmake" -DROOT="$root" -DLAYER="$layer" -DSEEN="$seen" -DDEPFILE="$depfile" -DOBJECT="$object" \
-  -P "$root/cmake/CheckIncludes.cmake"
+exec "$cmake" -DROOT="$root" -DBUILD="$build" -DLAYER="$layer" -DSEEN="$seen" -DDEPFILE="$depfile" \
+  -DOBJECT="$object" -P "$root/cmake/CheckIncludes.cmake"

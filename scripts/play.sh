@@ -26,8 +26,13 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The build holds build/ to itself (a play.sh or test.sh started meanwhile
+# waits for it); the game that follows does not.
+source "$ROOT/scripts/build-lock.sh"
+lock_build "$ROOT/build"
 cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_GAME_ONLY=ON -DVX_WERROR=OFF
 cmake --build "$ROOT/build" -j"${VX_JOBS:-8}" --target vexmoor
+unlock_build
 cd "$ROOT/build"
 if [ ! -x ./vexmoor ]; then
   echo "play.sh: build/vexmoor was not built" >&2

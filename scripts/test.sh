@@ -38,6 +38,18 @@ FAILED=()
 
 stage() { echo "== $(date +%T) $*"; }
 
+# Configures and builds one build folder, alone in it (scripts/play.sh
+# shares build/); the tests that follow do not hold it.
+source "$ROOT/scripts/build-lock.sh"
+build_in() {
+  local dir=$1 status=0
+  shift
+  lock_build "$dir"
+  cmake -S "$ROOT" -B "$dir" "$@" && cmake --build "$dir" -j"$JOBS" || status=$?
+  unlock_build
+  return "$status"
+}
+
 run_ctest() {
   local dir=$1
   shift
@@ -47,8 +59,7 @@ run_ctest() {
 }
 
 stage "normal build (build/)"
-if cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON &&
-   cmake --build "$ROOT/build" -j"$JOBS"; then
+if build_in "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_WERROR=ON; then
   run_ctest "$ROOT/build" || FAILED+=("tests (normal build)")
 else
   FAILED+=("normal build")
@@ -56,9 +67,8 @@ fi
 
 stage "sanitizer build (build-asan/)"
 # -O1: quicker to compile than -O2, still fast enough to run.
-if cmake -S "$ROOT" -B "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-     -DVX_SANITIZE=ON -DVX_BENCH=OFF -DVX_WERROR=ON &&
-   cmake --build "$ROOT/build-asan" -j"$JOBS"; then
+if build_in "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+     -DVX_SANITIZE=ON -DVX_BENCH=OFF -DVX_WERROR=ON; then
   # The window tests run with leak checking off: at exit the software GL
   # driver's threads now and then crash LeakSanitizer's tracer, and what it
   # would report there is the driver's own. Every other test keeps it on.
@@ -73,8 +83,8 @@ shopt -s nullglob
 FUZZ_SOURCES=("$ROOT"/fuzz/*.cpp)
 if ((${#FUZZ_SOURCES[@]})); then
   stage "fuzz build (build-fuzz/)"
-  if CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_FUZZ=ON -DVX_WERROR=ON &&
-     cmake --build "$ROOT/build-fuzz" -j"$JOBS"; then
+  if CC=clang-14 CXX=clang++-14 build_in "$ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_FUZZ=ON \
+       -DVX_WERROR=ON; then
     # The targets run side by side, about 30 s each, in scratch dirs.
     FUZZ_TMP=$(mktemp -d)
     declare -A FUZZ_PID=()

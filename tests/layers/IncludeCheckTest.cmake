@@ -1,7 +1,9 @@
 # The include check, run by the build itself on a scratch copy of the
 # engine: core files reach world/GridPlace.h through a macro, a symbolic
-# link and a .hpp header, and each compile is refused with the file and the
-# header named, its object removed; a core file as it is compiles.
+# link and a .hpp header, and a game file reaches a test seam; each compile
+# is refused with the file and the header named, its object removed. A core
+# file as it is compiles, and so does one that includes a header generated
+# in the build folder, which lies inside the copy (reached through a link).
 #
 #   cmake -DSOURCE=<repository> -DSCRATCH=<scratch folder> -DCOMPILER=<c++>
 #         -P IncludeCheckTest.cmake
@@ -9,15 +11,21 @@ file(REMOVE_RECURSE ${SCRATCH})
 set(tree ${SCRATCH}/tree)
 file(MAKE_DIRECTORY ${tree})
 file(COPY ${SOURCE}/CMakeLists.txt ${SOURCE}/cmake ${SOURCE}/engine DESTINATION ${tree})
+file(COPY ${SOURCE}/tests/support/GameManagerSeam.h DESTINATION ${tree}/tests/support)
 set(core ${tree}/engine/core)
 file(WRITE ${core}/WallMacro.cpp "#define VX_ABOVE(name) #name\n#include VX_ABOVE(../world/GridPlace.h)\n")
 file(CREATE_LINK ../world/GridPlace.h ${core}/WallLink.h SYMBOLIC)
 file(WRITE ${core}/WallLink.cpp "#include \"core/WallLink.h\"\n")
 file(WRITE ${core}/Wall.hpp "#include \"../world/GridPlace.h\"\n")
 file(WRITE ${core}/WallHpp.cpp "#include \"core/Wall.hpp\"\n")
+file(WRITE ${tree}/game/WallSeam.cpp "#include \"../tests/support/GameManagerSeam.h\"\n")
 
-set(build ${SCRATCH}/build)
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${tree} -B ${build} -G "Unix Makefiles"
+set(build ${tree}/build)
+file(MAKE_DIRECTORY ${build})
+file(CREATE_LINK ${build} ${SCRATCH}/build-link SYMBOLIC)
+file(WRITE ${build}/generated/Generated.h "#pragma once\n")
+file(WRITE ${core}/Generated.cpp "#include \"${build}/generated/Generated.h\"\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${tree} -B ${SCRATCH}/build-link -G "Unix Makefiles"
                         -DCMAKE_CXX_COMPILER=${COMPILER} -DVX_GAME_ONLY=ON
                 RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT r EQUAL 0)
@@ -25,23 +33,37 @@ if(NOT r EQUAL 0)
 endif()
 
 function(compile name result_var output_var)
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --target engine/core/${name}.cpp.o
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --target ${name}.cpp.o
                   RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(${result_var} ${r} PARENT_SCOPE)
   set(${output_var} "${out}${err}" PARENT_SCOPE)
 endfunction()
 
 set(failures "")
-compile(Vector r out)
-if(NOT r EQUAL 0)
-  string(APPEND failures "  core/Vector.cpp as it is was refused:\n${out}\n")
-endif()
-foreach(name WallMacro WallLink WallHpp)
+foreach(name Vector Generated)
+  compile(engine/core/${name} r out)
+  if(NOT r EQUAL 0)
+    string(APPEND failures "  core/${name}.cpp was refused:\n${out}\n")
+  endif()
+endforeach()
+# The message's lines are wrapped: the text is compared with its white
+# space as single blanks.
+set(core_seen "(core sees engine/core, engine/platform): ")
+set(game_seen "(game sees game, engine/loop, engine/path, engine/network, engine/world, engine/core, engine/display, engine/platform): ")
+foreach(case
+    "vx_core;engine/core/WallMacro;${core_seen};engine/world/GridPlace.h"
+    "vx_core;engine/core/WallLink;${core_seen};engine/world/GridPlace.h"
+    "vx_core;engine/core/WallHpp;${core_seen};engine/world/GridPlace.h"
+    "vexmoor_game;game/WallSeam;${game_seen};tests/support/GameManagerSeam.h")
+  list(GET case 0 target)
+  list(GET case 1 name)
+  list(GET case 2 seen)
+  list(GET case 3 header)
   compile(${name} r out)
-  string(FIND "${out}" "(core sees engine/core, engine/platform):\n" seen_at)
-  string(FIND "${out}" "  engine/core/${name}.cpp: engine/world/GridPlace.h (as " at)
-  if(r EQUAL 0 OR seen_at EQUAL -1 OR at EQUAL -1
-     OR EXISTS ${build}/CMakeFiles/vx_core.dir/engine/core/${name}.cpp.o)
+  string(REGEX REPLACE "[ \t\r\n]+" " " text "${out}")
+  string(FIND "${text}" "${seen}" seen_at)
+  string(FIND "${text}" " ${name}.cpp: ${header} (as " at)
+  if(r EQUAL 0 OR seen_at EQUAL -1 OR at EQUAL -1 OR EXISTS ${build}/CMakeFiles/${target}.dir/${name}.cpp.o)
     string(APPEND failures "  ${name}.cpp: result ${r}, output:\n${out}\n")
   endif()
 endforeach()
