@@ -55,7 +55,7 @@ int LogManager::startUp() {
     if (it->second) fclose(it->second);
     it = m_my_log_files.erase(it);
   }
-  m_p_f = fopen(name.c_str(), "w");
+  m_p_f = platform::openForWriting(name.c_str());
   if (!m_p_f) {
     writeLog("LogManager::startup(): Warning! Unable to open file '%s'.", name.c_str());
     return -1;

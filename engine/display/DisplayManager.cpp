@@ -9,6 +9,7 @@
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "platform/Platform.h"
+#include "platform/RegularFile.h"
 #include "platform/XDisplayProbe.h"
 
 namespace vx {
@@ -36,6 +37,28 @@ const size_t VERTICES_PER_CELL = 6 + 6;
 // Inside the opaque white square every font page keeps at its top left.
 const sf::Vector2f WHITE_TEXEL(1, 1);
 
+// The font file as the font library reads it, lazily while the font lives:
+// a file of the size it had when opened, however it changes later.
+struct FontStream : sf::InputStream {
+  platform::RegularFile m_file;
+  sf::Int64 m_at = 0;
+
+  sf::Int64 read(void *data, sf::Int64 size) override {
+    sf::Int64 want = std::max<sf::Int64>(0, std::min(size, getSize() - m_at));
+    // Never -1: the font library takes any result as a count of bytes.
+    int64_t got = std::max<int64_t>(0, m_file.readAt(uint64_t(m_at), data, uint64_t(want)));
+    m_at += got;
+    return got;
+  }
+  sf::Int64 seek(sf::Int64 position) override {
+    if (position < 0 || position > getSize()) return -1;
+    m_at = position;
+    return m_at;
+  }
+  sf::Int64 tell() override { return m_at; }
+  sf::Int64 getSize() override { return sf::Int64(m_file.size()); }
+};
+
 int clampShake(int64_t v, int64_t max) {
   if (v < 0) return 0;
   if (v > max) return int(max);
@@ -45,7 +68,8 @@ int clampShake(int64_t v, int64_t max) {
 } // namespace
 
 DisplayManager::DisplayManager()
-    : m_font(),
+    : m_p_font_stream(nullptr),
+      m_font(),
       m_p_window(nullptr),
       m_window_horizontal_pixels(0),
       m_window_vertical_pixels(0),
@@ -163,13 +187,20 @@ int DisplayManager::openWindow(const Config &config) {
   return 0;
 }
 
+// Only a regular file, read from the file as opened: the font keeps it.
 int DisplayManager::openFont(const Config &config) {
+  LogManager &lm = LogManager::getInstance();
   std::string font_file = config.getFontFile();
-  if (!m_font.loadFromFile(font_file)) {
-    LogManager::getInstance().writeLog("DisplayManager::startUp(): Error! Unable to open font from file '%s'.",
-                                       font_file.c_str());
+  std::unique_ptr<FontStream> p_stream(new (std::nothrow) FontStream());
+  int opened = p_stream ? p_stream->m_file.open(font_file) : platform::RegularFile::CANNOT_OPEN;
+  if (opened == platform::RegularFile::NOT_REGULAR)
+    lm.writeLog("DisplayManager::startUp(): Error! '%s' is not a regular file.", font_file.c_str());
+  if (opened != 0 || !m_font.loadFromStream(*p_stream)) {
+    lm.writeLog("DisplayManager::startUp(): Error! Unable to open font from file '%s'.", font_file.c_str());
     return -1;
   }
+  // The earlier file goes only now that the font no longer reads it.
+  m_p_font_stream = std::move(p_stream);
   return 0;
 }
 

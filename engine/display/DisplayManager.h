@@ -28,6 +28,7 @@ class DisplayManager : public Manager {
   DisplayManager(const DisplayManager &) = delete;
   void operator=(const DisplayManager &) = delete;
 
+  std::unique_ptr<sf::InputStream> m_p_font_stream;  // what m_font reads, for as long as it lives
   sf::Font m_font;
   std::unique_ptr<sf::RenderWindow> m_p_window;
   int m_window_horizontal_pixels;

@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -57,6 +58,18 @@ bool fileId(FILE *p_f, FileId *p_id) {
   p_id->device = uint64_t(st.st_dev);
   p_id->inode = uint64_t(st.st_ino);
   return true;
+}
+
+FILE *openForWriting(const char *path) {
+  if (!path) return nullptr;
+  // The flags and mode fopen's "w" uses, and O_NONBLOCK for the open alone.
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
+  if (fd < 0) return nullptr;
+  int flags = ::fcntl(fd, F_GETFL);
+  FILE *p_f = nullptr;
+  if (flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) p_f = ::fdopen(fd, "w");
+  if (!p_f) ::close(fd);
+  return p_f;
 }
 
 int rand() {

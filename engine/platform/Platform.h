@@ -39,6 +39,10 @@ bool fileId(const char *path, FileId *p_id);
 // False when the stream is not an open file.
 bool fileId(FILE *p_f, FileId *p_id);
 
+// As fopen(path, "w"), but the open never waits: a FIFO that no one reads
+// fails at once. Writes then wait as fopen's would. nullptr on failure.
+FILE *openForWriting(const char *path);
+
 // Pseudo-random numbers 0..VX_RAND_MAX, seeded by srand.
 constexpr int VX_RAND_MAX = 32767;
 int rand();

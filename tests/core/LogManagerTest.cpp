@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <thread>
 
 #include "core/Config.h"
 #include "core/LogManager.h"
@@ -121,6 +125,23 @@ TEST(LogManager, EnvironmentOverridesLogfileAndUnwritableNameFails) {
   EXPECT_EQ("LogManager::startup(): Warning! Unable to open file '" + bad + "'.\n",
             ::testing::internal::GetCapturedStderr());
   EXPECT_FALSE(log.isStarted());
+
+  // A FIFO that is read gets every line, more than its pipe holds.
+  std::string fifo = env.path("fifo.log"), got;
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  setenv("VEXMOOR_LOG", fifo.c_str(), 1);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_EQ(0, log.startUp());
+  ::fcntl(reader, F_SETFL, 0);  // reads wait, up to the end of the file
+  std::thread drain([&] {
+    char b[4096];
+    for (ssize_t n; (n = ::read(reader, b, sizeof(b))) > 0;) got.append(b, size_t(n));
+  });
+  for (int i = 0; i < 1000; i++) log.writeLog("%099d", i);
+  log.shutDown();
+  drain.join();
+  ::close(reader);
+  EXPECT_EQ(100000u, got.size());
 }
 
 TEST_F(LogFixture, WriteMyLogUsesTheMainLogAsOpenedAndSideFiles) {

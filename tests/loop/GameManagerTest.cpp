@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <set>
@@ -173,22 +174,29 @@ TEST(GameManager, SecondStartUpIsRefused) {
   EXPECT_TRUE(GameManager::getInstance().isStarted());
 }
 
+// A FIFO that no one reads fails at once too: each runs in a child that an
+// alarm ends, should the open wait.
 TEST(GameManager, UnopenableLogFailsStartUp) {
   TestEnv env;
   env.writeConfig();
-  std::string bad = env.dir() + "/missing/vexmoor.log";
-  setenv("VEXMOOR_LOG", bad.c_str(), 1);
+  std::string bad = env.dir() + "/missing/vexmoor.log", fifo = env.path("fifo.log");
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
   LogManager::getInstance().setLogTimeString(false);
   LogManager::getInstance().setLogStepCount(false);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(-1, GameManager::getInstance().startUp());
-  GameManager::getInstance().shutDown();
-  std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ("LogManager::startup(): Warning! Unable to open file '" + bad + "'.\n" +
-                "GameManager::startUp(): Error! Starting log manager.\n" + STARS + "\n** Game engine stopped **\n",
-            err);
-  EXPECT_FALSE(GameManager::getInstance().isStarted());
-  EXPECT_FALSE(DisplayManager::getInstance().isStarted());
+  for (const std::string &name : {bad, fifo}) {
+    setenv("VEXMOOR_LOG", name.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(0, vx::test::inChild([] {
+                int result = GameManager::getInstance().startUp();
+                GameManager::getInstance().shutDown();
+                return result == -1 && !GameManager::getInstance().isStarted() &&
+                       !DisplayManager::getInstance().isStarted();
+              }));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ("LogManager::startup(): Warning! Unable to open file '" + name + "'.\n" +
+                  "GameManager::startUp(): Error! Starting log manager.\n" + STARS + "\n** Game engine stopped **\n",
+              err);
+  }
 }
 
 TEST(GameManager, OnlyStepEventsAreValid) {

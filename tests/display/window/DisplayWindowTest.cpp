@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -24,19 +25,23 @@ const sf::Color SF_RED(255, 0, 0), SF_GREEN(0, 255, 0), SF_YELLOW(255, 255, 0), 
 #endif
 #endif
 
+// Runs test again in a new process, with the shell's environment settings
+// env; its status.
+int runAgain(const std::string &test, const std::string &env) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (n <= 0) return -1;
+  self[n] = '\0';
+  return std::system((env + " '" + std::string(self) + "' --gtest_filter=" + test).c_str());
+}
+
 // Window tests run with the leak checker off (the GL driver's threads upset
 // it at exit). In the sanitizer build this runs test again in a child with
 // it on and the software GL driver drawing in one thread; the child's status.
 int runLeakChecked(const std::string &test) {
 #ifdef VX_LEAK_CHECKED
   if (getenv("VX_LEAK_CHILD") != nullptr) return 0;
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  if (n <= 0) return -1;
-  self[n] = '\0';
-  std::string cmd = "VX_LEAK_CHILD=1 LP_NUM_THREADS=0 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=1\" '" +
-                    std::string(self) + "' --gtest_filter=" + test;
-  return std::system(cmd.c_str());
+  return runAgain(test, "VX_LEAK_CHILD=1 LP_NUM_THREADS=0 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=1\"");
 #else
   (void)test;
   return 0;
@@ -212,6 +217,25 @@ TEST(DisplayWindow, MissingFontFailsStartUp) {
 
   // None of the failed start-ups leaves anything unfreed.
   EXPECT_EQ(runLeakChecked("DisplayWindow.MissingFontFailsStartUp"), 0);
+}
+
+// A FIFO is refused as the font without waiting on it: in a new process (a
+// fork would share this one's X connection) that an alarm ends, should it wait.
+TEST(DisplayWindow, FontIsReadOnlyFromARegularFile) {
+  if (getenv("VX_ALARM_CHILD") == nullptr) {
+    EXPECT_EQ(runAgain("DisplayWindow.FontIsReadOnlyFromARegularFile", "VX_ALARM_CHILD=1"), 0);
+    return;
+  }
+  ::alarm(10);
+  DisplayEnv d;
+  std::string fifo = d.env.path("font.ttf");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  windowConfig(uniqueTitle("VexmoorFontFifo"));
+  Config::getInstance().setFontFile(fifo);
+  EXPECT_EQ(DisplayManager::getInstance().startUp(), -1);
+  EXPECT_EQ(d.lines(), (std::vector<std::string>{
+                           "DisplayManager::startUp(): Error! '" + fifo + "' is not a regular file.",
+                           "DisplayManager::startUp(): Error! Unable to open font from file '" + fifo + "'."}));
 }
 
 TEST(DisplayWindow, FullscreenStateAndStyleNoneOpen) {
