@@ -9,7 +9,7 @@
 # repository outside the library's folders is refused, and the object removed
 # so that the next build refuses it again. Files outside the repository (the
 # system's, SFML's) pass, and so do those of the build folder (headers the
-# build generates), wherever it lies; so does the compiled source itself.
+# build generates); so does the compiled source itself.
 #
 #   cmake -DROOT=<repository> -DBUILD=<build folder> -DLAYER=<library>
 #         -DSEEN=<folders from the repository, comma separated>
@@ -78,10 +78,17 @@ string(REPLACE "\n" ";" reals "${reals}")
 
 execute_process(COMMAND realpath -e -- "${ROOT}" OUTPUT_VARIABLE root OUTPUT_STRIP_TRAILING_WHITESPACE)
 # The build folder's files are the build's, when it lies inside the
-# repository; a build in the repository's own folder (or around it) leaves
-# every file the repository's.
+# repository but in none of its code folders; a build in the repository's
+# own folder (or around it), or in engine/, game/, tests/ and the like,
+# leaves every file the repository's.
 execute_process(COMMAND realpath -e -- "${BUILD}" OUTPUT_VARIABLE build OUTPUT_STRIP_TRAILING_WHITESPACE)
 vx_under("${build}" "${root}" build_inside)
+foreach(code engine game tests bench fuzz cmake)
+  vx_under("${build}/" "${root}/${code}" in_code)
+  if(in_code)
+    set(build_inside FALSE)
+  endif()
+endforeach()
 string(REPLACE "," ";" seen "${SEEN}")
 set(source "")
 set(refused "")

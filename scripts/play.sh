@@ -13,6 +13,11 @@ if [ -n "${VEXMOOR_LOG:-}" ]; then export VEXMOOR_LOG=$(absolute "$VEXMOOR_LOG")
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 ROOT=$(pwd)
 
+# The install and the build hold build/ to themselves (a play.sh or test.sh
+# started meanwhile waits for them); the game that follows does not.
+source "$ROOT/scripts/build-lock.sh"
+lock_build "$ROOT/build"
+
 PACKAGES=(cmake g++ make libsfml-dev fonts-inconsolata)
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -26,10 +31,6 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The build holds build/ to itself (a play.sh or test.sh started meanwhile
-# waits for it); the game that follows does not.
-source "$ROOT/scripts/build-lock.sh"
-lock_build "$ROOT/build"
 cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_GAME_ONLY=ON -DVX_WERROR=OFF
 cmake --build "$ROOT/build" -j"${VX_JOBS:-8}" --target vexmoor
 unlock_build

@@ -3,7 +3,8 @@
 # link and a .hpp header, and a game file reaches a test seam; each compile
 # is refused with the file and the header named, its object removed. A core
 # file as it is compiles, and so does one that includes a header generated
-# in the build folder, which lies inside the copy (reached through a link).
+# in the build folder, which lies inside the copy (reached through a link),
+# unless that folder lies in a code folder such as tests/.
 #
 #   cmake -DSOURCE=<repository> -DSCRATCH=<scratch folder> -DCOMPILER=<c++>
 #         -P IncludeCheckTest.cmake
@@ -67,6 +68,17 @@ foreach(case
     string(APPEND failures "  ${name}.cpp: result ${r}, output:\n${out}\n")
   endif()
 endforeach()
+
+# A build folder in a code folder makes none of that folder's files the
+# build's: the check given tests/ as its build folder still refuses the seam.
+file(WRITE ${SCRATCH}/seam.d "${SCRATCH}/seam.o: ${tree}/game/WallSeam.cpp \\\n ${tree}/tests/support/GameManagerSeam.h\n")
+file(WRITE ${SCRATCH}/seam.o "")
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${tree} -DBUILD=${tree}/tests -DLAYER=game -DSEEN=game,engine/core
+                        -DDEPFILE=${SCRATCH}/seam.d -DOBJECT=${SCRATCH}/seam.o -P ${tree}/cmake/CheckIncludes.cmake
+                RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(r EQUAL 0 OR EXISTS ${SCRATCH}/seam.o)
+  string(APPEND failures "  a build folder in tests/ let the seam through:\n${out}${err}\n")
+endif()
 
 file(REMOVE_RECURSE ${SCRATCH})
 if(failures)
