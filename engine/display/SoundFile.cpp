@@ -218,8 +218,10 @@ int SoundFile::open(const std::string &filename, bool whole) {
                     MAX_WHOLE_BYTES);
       return refuse(why);
     }
-    // Read once: the library reads this copy, not the file.
-    if (!m_copy.hold(m_file, 0, load)) return refuseChanged();
+    // Read once, and what was checked must be in it: the library reads
+    // this copy, not the file.
+    std::string bytes(size_t(load), '\0');
+    if (m_file.readAt(0, &bytes[0], load) != int64_t(load) || !m_copy.take(std::move(bytes))) return refuseChanged();
   }
 
   m_p_check_stream.reset(new SoundStream(whole ? nullptr : &m_file, m_copy, whole ? load : m_bytes));

@@ -50,7 +50,14 @@ void SoundStream::Copy::get(uint64_t at, void *to, uint64_t count) const {
   }
 }
 
-void SoundStream::Copy::clear() { m_pieces.clear(); }
+bool SoundStream::Copy::take(std::string bytes) {
+  for (const auto &piece : m_pieces)
+    if (piece.first > bytes.size() || bytes.compare(size_t(piece.first), piece.second.size(), piece.second) != 0)
+      return false;
+  m_pieces.clear();
+  m_pieces.emplace(0, std::move(bytes));
+  return true;
+}
 
 SoundStream::SoundStream(const platform::RegularFile *p_file, const Copy &copy, uint64_t size)
     : m_p_file(p_file), m_copy(copy), m_size(sf::Int64(std::min<uint64_t>(size, INT64_MAX))), m_at(0),

@@ -42,7 +42,9 @@ class SoundStream : public sf::InputStream {
     // Copies out held bytes (all of them must be held).
     void get(uint64_t at, void *to, uint64_t count) const;
 
-    void clear();
+    // Holds bytes, the file's from its start, in place of the pieces held,
+    // which must be what they hold at the same places: false when one is not.
+    bool take(std::string bytes);
   };
 
  private:
