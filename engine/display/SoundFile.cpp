@@ -1,6 +1,7 @@
 #include "display/SoundFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 

@@ -329,8 +329,9 @@ TEST_F(SoundTest, EveryFileIsDecidedBeforeTheLibraryOpensIt) {
     // Decided from a few bytes: the library's probe would read them through.
     EXPECT_EQ(0, vx::test::inChild([&] {
       unsigned long long before = 0, after = 0;
+      bool counted = bytesRead(before);
       bool refused = rm().loadSound(c.first, "x") == -1 && rm().loadMusic(c.first, "x") == -1;
-      return bytesRead(before) && refused && bytesRead(after) && after - before < (1u << 20);
+      return counted && refused && bytesRead(after) && after - before < (1u << 20);
     }));
     EXPECT_EQ((Lines{"Sound::loadSound(): Error! '" + c.first + c.second,
                      "RM::loadSound(): Error! Cannot load sound from file '" + c.first + "'.",
@@ -453,7 +454,7 @@ TEST_F(SoundTest, DamagedOrGrowingFilesNeverHang) {
   };
   EXPECT_EQ(0, vx::test::inChild([&] { return music(damaged); }));
   // 35000 samples written, 25000 claimed; the writer appends for up to 10 s.
-  std::string growing = wav("growing.wav", 35000);
+  std::string growing = env.path("growing.wav");
   ASSERT_TRUE(writeWav(growing, 35000, 22050, 1, 25000));
   struct stat st;
   pid_t writer = ::fork();
