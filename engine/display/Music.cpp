@@ -43,16 +43,19 @@ void Music::play(bool loop) {
     m_p_music->play();
     m_p_music->setLoop(loop);
   }
+  if (m_p_file) m_p_file->reportChange("Music::play()");
 }
 
 void Music::stop() {
   LogManager::getInstance().writeLog(5, "Music::stop(): Stopping music.");
   if (m_p_music) m_p_music->stop();
+  if (m_p_file) m_p_file->reportChange("Music::stop()");
 }
 
 void Music::pause() {
   LogManager::getInstance().writeLog(5, "Music::pause(): Pausing music.");
   if (m_p_music) m_p_music->pause();
+  if (m_p_file) m_p_file->reportChange("Music::pause()");
 }
 
 }  // namespace vx

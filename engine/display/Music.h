@@ -10,7 +10,9 @@ namespace vx {
 class SoundFile;
 
 // One piece of music streamed from its file. The stream object is created
-// on first use, so an unused music never opens the audio device.
+// on first use, so an unused music never opens the audio device. A file
+// found changed while it plays stops the stream; the next play, pause or
+// stop writes the line.
 class Music {
  private:
   std::unique_ptr<SoundFile> m_p_file;  // streamed by the music below

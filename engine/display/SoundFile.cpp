@@ -1,6 +1,7 @@
 #include "display/SoundFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -13,14 +14,17 @@ namespace {
 // Samples read at a time.
 const unsigned long long READ_SAMPLES = 1 << 16;
 
-// Bytes a stream reads ahead.
-const size_t STREAM_BUFFER = 1 << 14;
-
 // The sub-format of an extensible WAV holding PCM.
 const unsigned char PCM_SUBFORMAT[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                          0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
 const unsigned int PCM = 1;
 const unsigned int EXTENSIBLE = 0xfffe;
+
+// The first page of an Ogg Vorbis stream: a page header of one segment and
+// the 30 bytes of the identification header.
+const size_t OGG_FIRST_PAGE = 27 + 1 + 30;
+// "fLaC", a metadata block header and the 34 bytes of STREAMINFO.
+const size_t FLAC_START = 4 + 4 + 34;
 
 bool playableChannels(unsigned int count) {
   switch (count) {
@@ -34,82 +38,63 @@ unsigned long long le32(const unsigned char *p) {
   return static_cast<unsigned long long>(le16(p)) | static_cast<unsigned long long>(le16(p + 2)) << 16;
 }
 
-bool readExactly(const platform::RegularFile &file, unsigned long long at, unsigned char *to,
-                 unsigned long long count) {
-  return file.readAt(at, to, count) == static_cast<int64_t>(count);
+// The checksum of an Ogg page, taken with its own field as zeros.
+unsigned long long oggCrc(const unsigned char *page, size_t bytes) {
+  uint32_t crc = 0;
+  for (size_t i = 0; i < bytes; i++) {
+    crc ^= uint32_t(i >= 22 && i < 26 ? 0 : page[i]) << 24;
+    for (int bit = 0; bit < 8; bit++) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+  }
+  return crc;
 }
 
 } // namespace
 
-SoundFile::Stream::Stream(const platform::RegularFile &file)
-    : m_file(file), m_at(0), m_buffer(STREAM_BUFFER), m_buffer_at(0), m_buffer_bytes(0) {}
-
-sf::Int64 SoundFile::Stream::read(void *data, sf::Int64 size) {
-  if (size < 0) return -1;
-  char *to = static_cast<char *>(data);
-  sf::Int64 done = 0;
-  while (done < size) {
-    if (m_at < m_buffer_at || m_at >= m_buffer_at + m_buffer_bytes) {
-      // A large read goes straight to the file.
-      if (size - done >= sf::Int64(m_buffer.size())) {
-        int64_t got = m_file.readAt(uint64_t(m_at), to + done, uint64_t(size - done));
-        if (got < 0) return done > 0 ? done : -1;
-        m_at += got;
-        return done + got;
-      }
-      int64_t got = m_file.readAt(uint64_t(m_at), m_buffer.data(), m_buffer.size());
-      m_buffer_at = m_at;
-      m_buffer_bytes = got > 0 ? got : 0;
-      if (got < 0) return done > 0 ? done : -1;
-      if (got == 0) break;
-    }
-    sf::Int64 take = std::min(size - done, m_buffer_at + m_buffer_bytes - m_at);
-    std::memcpy(to + done, m_buffer.data() + (m_at - m_buffer_at), size_t(take));
-    done += take;
-    m_at += take;
-  }
-  return done;
-}
-
-// As the library's own file stream: any place from 0 on, past the end too.
-sf::Int64 SoundFile::Stream::seek(sf::Int64 position) {
-  if (position < 0) return -1;
-  m_at = position;
-  return m_at;
-}
-
-sf::Int64 SoundFile::Stream::tell() { return m_at; }
-
-sf::Int64 SoundFile::Stream::getSize() { return static_cast<sf::Int64>(m_file.size()); }
-
 SoundFile::SoundFile(const std::string &caller)
-    : m_file(), m_check_stream(m_file), m_play_stream(m_file), m_p_input(), m_filename(), m_caller(caller),
-      m_bytes(0) {}
+    : m_file(), m_copy(), m_p_check_stream(), m_p_play_stream(), m_p_input(), m_filename(), m_caller(caller),
+      m_bytes(0), m_change_reported(false) {}
 
 int SoundFile::refuse(const char *why) const {
   LogManager::getInstance().writeLog("%s: Error! '%s' %s.", m_caller.c_str(), m_filename.c_str(), why);
   return -1;
 }
 
+int SoundFile::refuseChanged() {
+  m_change_reported = true;
+  return refuse("changed while it was read");
+}
+
+bool SoundFile::readChecked(unsigned long long at, unsigned char *to, unsigned long long count) {
+  if (!m_copy.hold(m_file, at, count)) return false;
+  m_copy.get(at, to, count);
+  return true;
+}
+
 // Walks the chunks as the audio library does: back to back with no
 // padding, each format chunk before the data read in turn (the last one
 // counts), the data chunk's size in whole samples. Whatever the library
 // would misread or refuse is refused here.
-int SoundFile::readWavHeader(WavHeader &header) const {
+int SoundFile::readWavHeader(WavHeader &header) {
   char why[96];
   unsigned long long at = 12;
   unsigned long long width = 0;
+  bool odd = false;  // the chunk before has an odd size
   for (int chunk = 0;; chunk++) {
     unsigned char head[8];
     if (at >= m_bytes) return refuse("has no data chunk");
-    if (m_bytes - at < 8 || !readExactly(m_file, at, head, sizeof(head)))
-      return refuse("has a chunk running past its end");
+    if (m_bytes - at < 8) return refuse("has a chunk running past its end");
+    if (!readChecked(at, head, sizeof(head))) return refuseChanged();
+    // The library takes the pad byte after an odd-sized chunk for the
+    // start of the next one.
+    if (odd && head[0] == 0)
+      return refuse("has a pad byte after an odd-sized chunk before its data, which the audio library misreads");
     unsigned long long size = le32(head + 4);
     at += 8;
     if (std::memcmp(head, "data", 4) == 0) {
       // Without a format the library would divide by zero.
       if (width == 0) return refuse("has its data before its format");
       header.samples = size / width;
+      header.data_end = at + size;
       return 0;
     }
     if (chunk == MAX_WAV_CHUNKS) {
@@ -121,8 +106,8 @@ int SoundFile::readWavHeader(WavHeader &header) const {
       // The library reads 16 bytes of any format and 40 of an extensible
       // one, beyond the chunk when it is shorter.
       unsigned char fmt[40];
-      if (size < 16 || !readExactly(m_file, at, fmt, std::min<unsigned long long>(size, sizeof(fmt))))
-        return refuse("has a format chunk too short for its format");
+      if (size < 16) return refuse("has a format chunk too short for its format");
+      if (!readChecked(at, fmt, std::min<unsigned long long>(size, sizeof(fmt)))) return refuseChanged();
       unsigned int format = le16(fmt), bits = le16(fmt + 14);
       if (format != PCM && format != EXTENSIBLE) {
         std::snprintf(why, sizeof(why), "is in WAV format %u; only PCM can be read", format);
@@ -142,38 +127,109 @@ int SoundFile::readWavHeader(WavHeader &header) const {
       }
       header.channels = le16(fmt + 2);
       header.rate = static_cast<unsigned int>(le32(fmt + 4));
-      header.block_align = le16(fmt + 12);
       width = bits / 8;
     }
+    odd = size % 2 == 1;
     at += size;
   }
 }
 
+// The library reads no Ogg but Vorbis, whose first page holds its
+// identification header alone; its fields are those the library checks.
+int SoundFile::checkOgg(unsigned long long at) {
+  unsigned char page[OGG_FIRST_PAGE];
+  if (m_bytes - at < sizeof(page))
+    return refuse("has no Vorbis identification header on its first Ogg page");
+  if (!readChecked(at, page, sizeof(page))) return refuseChanged();
+  const unsigned char *id = page + 28;
+  unsigned int small_block = id[28] & 15, large_block = id[28] >> 4;
+  // Version 0, the first page of its stream continuing no packet, one
+  // segment holding the whole packet, and the page's own checksum.
+  bool page_ok = std::memcmp(page, "OggS", 4) == 0 && page[4] == 0 && (page[5] & 3) == 2 && page[26] == 1 &&
+                 page[27] == 30 && le32(page + 22) == oggCrc(page, sizeof(page));
+  bool id_ok = id[0] == 1 && std::memcmp(id + 1, "vorbis", 6) == 0 && le32(id + 7) == 0 && id[11] > 0 &&
+               le32(id + 12) > 0 && small_block >= 6 && small_block <= large_block && large_block <= 13 &&
+               (id[29] & 1) == 1;
+  if (!page_ok || !id_ok) return refuse("has no Vorbis identification header on its first Ogg page");
+  return 0;
+}
+
+int SoundFile::checkFlac(unsigned long long at) {
+  unsigned char start[FLAC_START];
+  const char *why = "does not begin its FLAC stream with a STREAMINFO block";
+  if (m_bytes - at < sizeof(start)) return refuse(why);
+  if (!readChecked(at, start, sizeof(start))) return refuseChanged();
+  // The block's type (its last-block flag aside) is 0, its length 34.
+  if (std::memcmp(start, "fLaC", 4) != 0 || (start[4] & 0x7f) != 0 || start[5] != 0 || start[6] != 0 ||
+      start[7] != 34)
+    return refuse(why);
+  return 0;
+}
+
+// An ID3 tag: "ID3", its version and flags, and its size in four bytes of
+// seven bits each; the stream it tags follows right after it.
+int SoundFile::checkTagged() {
+  const char *why = "has an ID3 tag followed by neither Ogg Vorbis nor FLAC";
+  unsigned char tag[10];
+  if (m_bytes < sizeof(tag)) return refuse(why);
+  if (!readChecked(0, tag, sizeof(tag))) return refuseChanged();
+  if ((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80) return refuse("has an ID3 tag whose size is not syncsafe");
+  unsigned long long end = sizeof(tag) + (static_cast<unsigned long long>(tag[6]) << 21 | tag[7] << 14 |
+                                          tag[8] << 7 | tag[9]);
+  unsigned char magic[4];
+  if (end > m_bytes || m_bytes - end < sizeof(magic)) return refuse(why);
+  if (!readChecked(end, magic, sizeof(magic))) return refuseChanged();
+  if (std::memcmp(magic, "OggS", 4) == 0) return checkOgg(end);
+  if (std::memcmp(magic, "fLaC", 4) == 0) return checkFlac(end);
+  return refuse(why);
+}
+
+// Called once for each SoundFile.
 int SoundFile::open(const std::string &filename, bool whole) {
   m_filename = filename;
-  m_p_input.reset();
   int opened = m_file.open(filename);
   if (opened == platform::RegularFile::NOT_REGULAR) return refuse("is not a regular file");
   if (opened != 0) return -1;
   m_bytes = m_file.size();
   unsigned char head[12] = {};
-  int64_t got = m_file.readAt(0, head, sizeof(head));
-  bool wav = got == int64_t(sizeof(head)) && std::memcmp(head, "RIFF", 4) == 0 &&
-             std::memcmp(head + 8, "WAVE", 4) == 0;
-  bool other = got >= 4 && (std::memcmp(head, "OggS", 4) == 0 || std::memcmp(head, "fLaC", 4) == 0);
-  other = other || (got >= 3 && std::memcmp(head, "ID3", 3) == 0);
+  unsigned long long got = std::min<unsigned long long>(sizeof(head), m_bytes);
+  if (!readChecked(0, head, got)) return refuseChanged();
+  bool wav = got == sizeof(head) && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
   // The library's probe of the formats can read a file through: what it
   // would refuse is refused first.
-  if (!wav && !other) return refuse("is not a WAV, Ogg or FLAC file");
   WavHeader header;
+  unsigned long long load = m_bytes;  // bytes a sound loaded whole is read from
   if (wav) {
     if (readWavHeader(header) != 0 || check(header.channels, header.rate, header.samples, wav, whole) != 0)
       return -1;
-    if (header.block_align == 0) return refuse("has a block align of 0");
+    load = std::min(load, header.data_end);
+  } else if (got >= 4 && std::memcmp(head, "OggS", 4) == 0) {
+    if (checkOgg(0) != 0) return -1;
+  } else if (got >= 4 && std::memcmp(head, "fLaC", 4) == 0) {
+    if (checkFlac(0) != 0) return -1;
+  } else if (got >= 3 && std::memcmp(head, "ID3", 3) == 0) {
+    if (checkTagged() != 0) return -1;
+  } else {
+    return refuse("is not a WAV, Ogg or FLAC file");
+  }
+  if (whole) {
+    if (load > MAX_WHOLE_BYTES) {
+      char why[120];
+      std::snprintf(why, sizeof(why), "has %llu bytes to load; at most %llu are loaded whole", load,
+                    MAX_WHOLE_BYTES);
+      return refuse(why);
+    }
+    // Read once, and what was checked must be in it: the library reads
+    // this copy, not the file.
+    std::string bytes(size_t(load), '\0');
+    if (m_file.readAt(0, &bytes[0], load) != int64_t(load) || !m_copy.take(std::move(bytes))) return refuseChanged();
   }
 
+  m_p_check_stream.reset(new SoundStream(whole ? nullptr : &m_file, m_copy, whole ? load : m_bytes));
   m_p_input.reset(new sf::InputSoundFile());
-  if (!m_p_input->openFromStream(m_check_stream)) return -1;
+  bool input_opened = m_p_input->openFromStream(*m_p_check_stream);
+  if (m_p_check_stream->changed()) return refuseChanged();
+  if (!input_opened) return -1;
   unsigned int channels = m_p_input->getChannelCount(), rate = m_p_input->getSampleRate();
   unsigned long long samples = m_p_input->getSampleCount();
   // The library picks its reader by what it finds anywhere in the file.
@@ -207,7 +263,8 @@ int SoundFile::check(unsigned int channels, unsigned int rate, unsigned long lon
     return -1;
   }
   if (!whole) return 0;
-  if (samples == 0) {
+  // Fewer samples than channels make no frame to play.
+  if (samples < channels) {
     lm.writeLog("%s: Error! '%s' holds no samples.", who, name);
     return -1;
   }
@@ -238,20 +295,31 @@ int SoundFile::readAll(std::vector<sf::Int16> &samples) {
                                        claimed);
     return -1;
   }
+  // The library plays whole frames only: it would take a last one missing
+  // some of its channels for a sound of no channels at all.
+  samples.resize(samples.size() - samples.size() % m_p_input->getChannelCount());
   return 0;
 }
 
 int SoundFile::openMusic(sf::Music &music) {
   if (!m_p_input) return -1;
-  if (!music.openFromStream(m_play_stream)) return -1;
-  // The same reader on the same open file: anything else means the file
-  // was written to meanwhile.
-  bool same = music.getChannelCount() == m_p_input->getChannelCount() &&
+  m_p_play_stream.reset(new SoundStream(&m_file, m_copy, m_bytes));
+  bool opened = music.openFromStream(*m_p_play_stream);
+  // Samples, tags and the last pages are read from the file again: they
+  // must be what the first reading found.
+  bool same = opened && music.getChannelCount() == m_p_input->getChannelCount() &&
               music.getSampleRate() == m_p_input->getSampleRate() &&
               music.getDuration() == m_p_input->getDuration();
   m_p_input.reset();
-  if (!same) return refuse("changed while it was opened");
-  return 0;
+  m_p_check_stream.reset();
+  if (m_p_play_stream->changed() || (opened && !same)) return refuseChanged();
+  return opened ? 0 : -1;
+}
+
+void SoundFile::reportChange(const char *who) {
+  if (m_change_reported || !m_p_play_stream || !m_p_play_stream->changed()) return;
+  m_change_reported = true;
+  LogManager::getInstance().writeLog("%s: Error! '%s' changed while it was read.", who, m_filename.c_str());
 }
 
 unsigned int SoundFile::getChannelCount() const { return m_p_input ? m_p_input->getChannelCount() : 0; }

@@ -3,12 +3,16 @@
 // OpenAL's null output (ALSOFT_DRIVERS=null).
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SFML/Audio.hpp>
+#include <SFML/System/FileInputStream.hpp>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <utility>
 
@@ -16,6 +20,8 @@
 #include "display/Music.h"
 #include "display/ResourceManager.h"
 #include "display/Sound.h"
+#include "display/SoundStream.h"
+#include "platform/RegularFile.h"
 
 using vx::test::ResourceTest;
 using vx::test::writeWav;
@@ -301,16 +307,32 @@ void riff(const std::string &path, const std::string &chunks) {
 TEST_F(SoundTest, EveryFileIsDecidedBeforeTheLibraryOpensIt) {
   // PCM, mono, 22050 Hz, 16-bit.
   std::string fmt = chunk("fmt ", std::string("\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00\x02\x00\x10\x00", 16));
-  std::string junk = env.path("junk64.wav"), many = env.path("many.wav"), fifo = env.path("fifo.wav");
+  std::string junk = env.path("junk64.wav"), many = env.path("many.wav"), fifo = env.path("fifo.wav"),
+              padded = env.path("padded.wav"), zeros = env.path("zeros.ogg"), info = env.path("info.flac"),
+              tagged = env.path("tagged.mp3");
   riff(junk, repeat(chunk("junk", ""), 64) + chunk("data", ""));
   riff(many, repeat(chunk("LIST", "ab"), 200) + chunk("data", std::string(200, '\0')) + fmt);
+  riff(padded, chunk("LIST", "odd") + std::string(1, '\0') + fmt + chunk("data", std::string(200, '\0')));
   ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  std::ofstream(zeros) << "OggS";
+  ASSERT_EQ(0, ::truncate(zeros.c_str(), 600ll << 20));
+  std::ofstream(info) << "fLaC" << std::string("\x04\0\0\x04vx 1", 8) << std::string(100, '\0');
+  std::ofstream(tagged) << std::string("ID3\x04\0\0\0\0\0\x02\xff\xfb", 12) << std::string(400, 'U');
   for (const auto &c : std::vector<std::pair<std::string, std::string>>{
            {junk, "' has its data before its format."}, {many, "' has its data before its format."},
-           {fifo, "' is not a regular file."}}) {
+           {fifo, "' is not a regular file."},
+           {padded, "' has a pad byte after an odd-sized chunk before its data, which the audio library misreads."},
+           {zeros, "' has no Vorbis identification header on its first Ogg page."},
+           {info, "' does not begin its FLAC stream with a STREAMINFO block."},
+           {tagged, "' has an ID3 tag followed by neither Ogg Vorbis nor FLAC."}}) {
     mark();
-    EXPECT_EQ(0, vx::test::inChild(
-                     [&] { return rm().loadSound(c.first, "x") == -1 && rm().loadMusic(c.first, "x") == -1; }));
+    // Decided from a few bytes: the library's probe would read them through.
+    EXPECT_EQ(0, vx::test::inChild([&] {
+      unsigned long long before = 0, after = 0;
+      bool counted = bytesRead(before);
+      bool refused = rm().loadSound(c.first, "x") == -1 && rm().loadMusic(c.first, "x") == -1;
+      return counted && refused && bytesRead(after) && after - before < (1u << 20);
+    }));
     EXPECT_EQ((Lines{"Sound::loadSound(): Error! '" + c.first + c.second,
                      "RM::loadSound(): Error! Cannot load sound from file '" + c.first + "'.",
                      "Music::loadMusic(): Error! '" + c.first + c.second,
@@ -332,6 +354,122 @@ TEST_F(SoundTest, EveryFileIsDecidedBeforeTheLibraryOpensIt) {
   EXPECT_EQ(1u, b->getChannelCount());
   EXPECT_EQ(22050u, b->getSampleRate());
   EXPECT_EQ(22050u, rm().getMusic("listed")->getMusic()->getSampleRate());
+  // So do Ogg and FLAC behind an ID3 tag; a stereo WAV of 301 samples loads
+  // its 150 whole frames, and the library does not read a block align.
+  auto samples = [&](const std::string &f) {
+    if (rm().loadSound(f, f) != 0 || rm().loadMusic(f, f) != 0) return std::vector<sf::Int16>{-1};
+    EXPECT_EQ(2u, rm().getMusic(f)->getMusic()->getChannelCount());
+    const sf::SoundBuffer *p = rm().getSound(f)->getSound().getBuffer();
+    EXPECT_EQ(22050u * 2, p->getSampleRate() * p->getChannelCount());
+    return std::vector<sf::Int16>(p->getSamples(), p->getSamples() + p->getSampleCount());
+  };
+  for (std::string kind : {".ogg", ".flac"}) {
+    std::string untagged = env.path("tone" + kind), id3 = env.path("id3" + kind);
+    std::vector<sf::Int16> tone(4000);
+    for (size_t i = 0; i < tone.size(); i++) tone[i] = sf::Int16(i * 97);
+    {
+      sf::OutputSoundFile out;
+      ASSERT_TRUE(out.openFromFile(untagged, 22050, 2));
+      out.write(tone.data(), tone.size());
+    }
+    std::ifstream from(untagged, std::ios::binary);
+    std::ofstream(id3) << std::string("ID3\x03\0\0\0\0\0\x05", 10) << std::string(5, '\0') << from.rdbuf();
+    EXPECT_EQ(samples(untagged), samples(id3));
+  }
+  std::string odd = env.path("odd.wav"), align0 = env.path("align0.wav");
+  auto stereo = [](int align) {
+    return chunk("fmt ", std::string("\x01\0\x02\0\x22\x56\0\0", 8) + le32(22050 * align) + char(align) + '\0' +
+                             std::string("\x10\0", 2));
+  };
+  riff(odd, stereo(4) + chunk("data", std::string(602, '\x01')));
+  riff(align0, stereo(0) + chunk("data", std::string(600, '\x01')));
+  EXPECT_EQ(samples(odd), samples(align0));
+  EXPECT_EQ(300u, samples(odd).size());
+}
+
+// The stream answers every call as the library's own file stream and a
+// plain model of the file do, over random calls, but that a seek past the
+// size checked fails where it was; what the file does later changes no
+// answer, except that a file ending early fails the read.
+TEST_F(SoundTest, StreamAnswersAsTheFileItChecked) {
+  std::string path = env.path("bytes"), bytes;
+  std::mt19937 rng(39);
+  for (int i = 0; i < 100000; i++) bytes += char(rng());
+  std::ofstream(path, std::ios::binary) << bytes;
+  vx::platform::RegularFile file;
+  sf::FileInputStream lib;
+  vx::SoundStream::Copy copy;
+  ASSERT_TRUE(file.open(path) == 0 && lib.open(path));
+  const uint64_t held[] = {0, 12, 5000, 40000};
+  for (uint64_t at : held) ASSERT_TRUE(copy.hold(file, at, 200));
+  vx::SoundStream stream(&file, copy, bytes.size());
+  int64_t at = 0, n = int64_t(bytes.size());
+  std::vector<char> got(n + 100), theirs(n + 100);
+  for (int i = 0; i < 30000; i++) {
+    if (i == 20000) {  // the file grows, and what the copy holds is rewritten
+      std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+      for (uint64_t place : held) f.seekp(std::streamoff(place)).write(std::string(200, '\0').data(), 200);
+      f.seekp(0, std::ios::end) << "grown";
+    }
+    int64_t to = rng() % 8 ? int64_t(rng() % (n + 100)) - 50 : int64_t(1) << (rng() % 64);
+    bool past = to > n, compare = i < 20000;
+    if (rng() % 2) {
+      ASSERT_EQ(past || to < 0 ? -1 : to, stream.seek(to));
+      ASSERT_TRUE(!compare || past || lib.seek(to) == (to < 0 ? -1 : to));
+      at = past || to < 0 ? at : to;
+    } else {
+      int64_t size = rng() % 4 ? rng() % 40 : std::max<int64_t>(to, 0), want = std::min(size, n - at);
+      std::string model = bytes.substr(size_t(at), size_t(want));
+      ASSERT_TRUE(stream.read(got.data(), size) == want && model == std::string(got.data(), size_t(want)));
+      // (Asked for more than a buffer holds, the system's read fails.)
+      ASSERT_TRUE(!compare || (lib.read(theirs.data(), std::min(size, n)) == want &&
+                               model == std::string(theirs.data(), size_t(want))));
+      at += want;
+    }
+    ASSERT_EQ(at, stream.tell());
+    ASSERT_EQ(n, stream.getSize());
+    ASSERT_TRUE(!compare || (lib.tell() == at && lib.getSize() == n));
+  }
+  // Rewritten shorter: the bytes checked still come from the copy.
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(30000, '\0');
+  vx::SoundStream later(&file, copy, bytes.size());
+  EXPECT_TRUE(later.read(got.data(), 212) == 212 && std::string(got.data(), 212) == bytes.substr(0, 212));
+  EXPECT_FALSE(later.changed());
+  EXPECT_TRUE(later.seek(n - 10) == n - 10 && later.read(got.data(), 5) == -1 && later.tell() == n - 10);
+  EXPECT_TRUE(later.changed());
+}
+
+// A damaged Ogg whose seeks the library takes far past the end, and a WAV
+// still being written while it loads: each loads and the music plays,
+// stops and is let go, in a child, which the alarm ends if it hangs.
+TEST_F(SoundTest, DamagedOrGrowingFilesNeverHang) {
+  std::string damaged = std::string(VX_TEST_DATA) + "/sounds/damaged-seek.ogg";
+  auto music = [](const std::string &f) {
+    vx::Music m;
+    if (m.loadMusic(f) != 0) return false;
+    m.play(true);
+    m.stop();
+    m.play(false);
+    return true;
+  };
+  EXPECT_EQ(0, vx::test::inChild([&] { return music(damaged); }));
+  // 35000 samples written, 25000 claimed; the writer appends for up to 10 s.
+  std::string growing = env.path("growing.wav");
+  ASSERT_TRUE(writeWav(growing, 35000, 22050, 1, 25000));
+  struct stat st;
+  pid_t writer = ::fork();
+  if (writer == 0) {
+    std::ofstream out(growing, std::ios::binary | std::ios::app);
+    for (int i = 0; i < 20000 && out.write(std::string(4096, '\0').data(), 4096).flush(); i++) ::usleep(500);
+    ::_exit(0);
+  }
+  for (int i = 0; i < 1000 && ::stat(growing.c_str(), &st) == 0 && st.st_size <= 70044; i++) ::usleep(1000);
+  EXPECT_EQ(0, vx::test::inChild([&] {
+    vx::Sound s;
+    return s.loadSound(growing) == 0 && samplesOf(s) == 25000 && music(growing);
+  }));
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
 }
 
 TEST_F(SoundTest, MusicPlayPauseStop) {
