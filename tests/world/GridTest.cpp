@@ -119,6 +119,13 @@ void expectIndexBounded(const List &list, int step) {
 // The shared indexed list as the world's lists use it and as a grid cell
 // (each entry beside its box, setBounds between the steps), against the model.
 TEST(IndexedList, TrackedListAndGridCellFollowAPlainVector) {
+  // Emptied, then indexed ahead by reserve: it has nothing to remove.
+  TrackedList emptied;
+  for (uintptr_t i = 1; i <= 40; i++) emptied.insert(reinterpret_cast<Object *>(i * 16));
+  emptied.clear();
+  emptied.reserve(64);
+  for (uintptr_t i = 1; i <= 40; i++) ASSERT_EQ(-1, emptied.remove(reinterpret_cast<Object *>(i * 16)));
+  EXPECT_TRUE(emptied.isEmpty());
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
     SCOPED_TRACE(seed);
     TrackedList list;
