@@ -513,4 +513,11 @@ TEST_F(WorldTest, DeactivatingWithoutAGridStillReachesTheInactiveList) {
   sg.getGrid().startUp();
   sg.getGrid().insertObject(o);
   EXPECT_WORLD_OK();
+  // Taken out of its cell behind its back: its removal from the grid says so.
+  sg.getGrid().removeObject(o);
+  EXPECT_EQ(0, o->setActive(false));
+  char line[160];
+  snprintf(line, sizeof line, "Grid::removeObject(): Error! Object %d (%p) missing from 1 of its 1 cells.", o->getId(),
+           static_cast<void *>(o));
+  EXPECT_EQ(1, logCount(line));
 }
