@@ -247,10 +247,8 @@ TEST_F(WorldTest, PartiesEnteredAgainDuringTheMoveStillTakePart) {
   for (int c = 0; c < 3; c++) {
     eventLog().clear();
     const float y = 2.0f + 4 * c;
-    Probe *mover = make(Vector(10, y));
-    Probe *first = make(Vector(11, y), c == 2 ? SOFT : HARD);
-    Probe *wall = c == 2 ? make(Vector(11, y)) : first;
-    Probe *pooled = c == 2 ? mover : wall;
+    Probe *mover = make(Vector(10, y)), *first = make(Vector(11, y), c == 2 ? SOFT : HARD);
+    Probe *wall = c == 2 ? make(Vector(11, y)) : first, *pooled = c == 2 ? mover : wall;
     (c == 0 ? wall : mover)->on_event = [&, pooled](Probe *self, const Event *) {
       self->on_event = nullptr;
       EXPECT_EQ(0, wm().removeObject(pooled));
