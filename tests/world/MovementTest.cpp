@@ -1,4 +1,5 @@
 #include <cmath>
+#include <utility>
 
 #include "world/Geometry.h"
 #include "world/WorldFixture.h"
@@ -249,8 +250,9 @@ TEST_F(WorldTest, PartiesEnteredAgainDuringTheMoveStillTakePart) {
     const float y = 2.0f + 4 * c;
     Probe *mover = make(Vector(10, y)), *first = make(Vector(11, y), c == 2 ? SOFT : HARD);
     Probe *wall = c == 2 ? make(Vector(11, y)) : first, *pooled = c == 2 ? mover : wall;
-    (c == 0 ? wall : mover)->on_event = [&, pooled](Probe *self, const Event *) {
-      self->on_event = nullptr;
+    bool done = false;  // once
+    (c == 0 ? wall : mover)->on_event = [&, pooled](Probe *, const Event *) {
+      if (std::exchange(done, true)) return;
       EXPECT_EQ(0, wm().removeObject(pooled));
       EXPECT_EQ(0, wm().insertObject(pooled));
     };
