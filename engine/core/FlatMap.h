@@ -102,6 +102,13 @@ class FlatMap {
   FlatMap() : m_bits(0), m_count(0) {}
 
   size_t size() const { return m_count; }
+  // The most places any key sits after its home (0 when empty).
+  size_t farthest() const {
+    uint32_t d = 0;
+    for (const Entry &e : m_table)
+      if (e.key != FREE && e.distance > d) d = e.distance;
+    return d;
+  }
 
   // The value of the key, or nullptr.
   V *find(K key) {

@@ -90,7 +90,9 @@ class IndexedList {
     }
     Index &index = *m_p_index;
     int i = m_head;
-    if (Keys::key(m_p_entries[i]) == p && (index.more.size() == 0 || !index.more.find(p))) {
+    // Slot m_head is the first live entry only while the list has one: an
+    // empty list indexed ahead (reserve) keeps its old entries in storage.
+    if (i < m_size && Keys::key(m_p_entries[i]) == p && (index.more.size() == 0 || !index.more.find(p))) {
       // Its only occurrence, first in the list: the index entry lingers (and
       // is counted when its table stays).
       if (!index.p_next || at(i) < index.moved) index.lingering++;

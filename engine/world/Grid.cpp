@@ -273,9 +273,21 @@ int Grid::removeObject(Object *p_o) {
   }
   if (!p_o->isSolid() || !p_o->isActive()) return 0;
   CellRange range = placedRange(p_o, boundsAt(p_o, p_o->getPosition()));
-  if (range.out) m_out_of_bounds.remove(p_o);
+  // Every cell of its range holds it: a cell that does not is a broken
+  // invariant, written down and otherwise passed over.
+  int cells = 0, missing = 0;
+  if (range.out) {
+    cells++;
+    if (m_out_of_bounds.remove(p_o) == -1) missing++;
+  }
   for (int r = range.r0; r <= range.r1; r++)
-    for (int c = range.c0; c <= range.c1; c++) m_grid[r][c].remove(p_o);
+    for (int c = range.c0; c <= range.c1; c++) {
+      cells++;
+      if (m_grid[r][c].remove(p_o) == -1) missing++;
+    }
+  if (missing > 0)
+    LogManager::getInstance().writeLog("Grid::removeObject(): Error! Object %d (%p) missing from %d of its %d cells.",
+                                       p_o->getId(), static_cast<const void *>(p_o), missing, cells);
   return 0;
 }
 

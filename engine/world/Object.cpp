@@ -15,6 +15,7 @@
 namespace vx {
 
 int Object::s_next_id = 1;
+uint64_t Object::s_last_serial = 0;
 
 namespace {
 
@@ -42,7 +43,7 @@ Vector normalized(Vector v) {
 
 } // namespace
 
-Object::Object() : m_grid_stamp(0), m_id_slot(-1), m_in_scene_graph(false), m_world_serial(0) {
+Object::Object() : m_grid_stamp(0), m_id_slot(-1), m_in_scene_graph(false), m_serial(++s_last_serial) {
   m_id = s_next_id;
   if (s_next_id < INT_MAX) s_next_id++;
   m_follow_path = false;

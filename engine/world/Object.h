@@ -89,9 +89,11 @@ class Object {
   // list); out of it, setters change only the object.
   bool m_in_scene_graph;
   friend class SceneGraph;
-  // Given by the world manager as the object enters the world (0: never
-  // entered); no two objects of a run share one.
-  uint64_t m_world_serial;
+  // Given by the constructor: no two objects of a run share one, and the
+  // object keeps it as it leaves the world and enters it again.
+  const uint64_t m_serial;
+  // The last serial given.
+  static uint64_t s_last_serial;
   friend class WorldManager;
   // The steps of the attribute record.
   friend class ObjectRecord;

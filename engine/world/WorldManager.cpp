@@ -22,7 +22,7 @@ LogManager &lm() { return LogManager::getInstance(); }
 } // namespace
 
 WorldManager::WorldManager()
-    : m_p_view_following(nullptr), m_view_slack(0, 0), m_move_depth(0), m_last_serial(0), m_removals(0) {
+    : m_p_view_following(nullptr), m_view_slack(0, 0), m_move_depth(0), m_removals(0) {
   setType("WorldManager");
 }
 
@@ -122,9 +122,7 @@ int WorldManager::insertObject(Object *p_o) {
                   static_cast<void *>(p_o));
     return -1;
   }
-  int result = m_scene_graph.insertObject(p_o);
-  if (result == 0) p_o->m_world_serial = ++m_last_serial;
-  return result;
+  return m_scene_graph.insertObject(p_o);
 }
 
 int WorldManager::removeObject(Object *p_o) {
@@ -161,8 +159,8 @@ void WorldManager::update() {
   ObjectList objects = m_scene_graph.activeObjects();
   int count = objects.getCount();
   // An object taken out of the world during the step (pooled, or deleted by
-  // its owner) takes no further part in it, nor one entered at its address
-  // since.
+  // its owner) takes no further part in it unless it is entered again, nor
+  // does another made at its address.
   const Walk walk = beginWalk();
   for (int i = 0; i < count; i++) {
     Object *p_o = objects[i];
@@ -261,7 +259,7 @@ int WorldManager::moveObject(Object *p_o, Vector where) {
       Vector before = p_o->getPosition();
       // Handlers may take either party out of the world: a collision starts
       // only between objects that still take part, and one taken out blocks
-      // nothing.
+      // nothing. One entered again (a pool) is the same party as before.
       const Walk walk = beginWalk();
       for (size_t i = 0; i < list.size() && takesPart(walk, p_o); i++) {
         Object *p_q = list[i];
@@ -409,16 +407,18 @@ int WorldManager::setViewFollowing(Object *p_new_view_following) {
 
 Object *WorldManager::getViewFollowing() const { return m_p_view_following; }
 
+WorldManager::Walk WorldManager::beginWalk() const { return Walk{m_removals, Object::s_last_serial}; }
+
 // Without removals since the walk began, every object it found is still held.
 bool WorldManager::takesPart(const Walk &walk, Object *p_o) const {
-  return m_removals == walk.removals || (contains(p_o) && p_o->m_world_serial <= walk.last_serial);
+  return m_removals == walk.removals || (contains(p_o) && p_o->m_serial <= walk.last_serial);
 }
 
 bool WorldManager::contains(Object *p_o) const {
   return p_o && (m_scene_graph.activeList().contains(p_o) || m_scene_graph.inactiveList().contains(p_o));
 }
 
-uint64_t WorldManager::serialOf(Object *p_o) const { return contains(p_o) ? p_o->m_world_serial : 0; }
+uint64_t WorldManager::serialOf(Object *p_o) const { return contains(p_o) ? p_o->m_serial : 0; }
 
 uint64_t WorldManager::getChangeCount() const { return m_scene_graph.getChangeCount(); }
 

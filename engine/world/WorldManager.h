@@ -60,19 +60,18 @@ class WorldManager : public Manager {
   };
   std::vector<std::unique_ptr<MoveLists>> m_move_lists;
   int m_move_depth;
-  // The last serial number given to an object entering the world.
-  uint64_t m_last_serial;
   // Calls of removeObject so far.
   uint64_t m_removals;
   // The world as a walk over its objects found it (the step's, a move's
   // collision loop). An object takes part in the walk while the world holds
-  // it and it was entered before the walk began; this is decided by pointer,
-  // and never reads an object taken out since (it may be freed).
+  // it and it was made before the walk began: one taken out and entered
+  // again takes part, another made at a freed address does not. The pointer
+  // is looked up before the object is read (one taken out may be freed).
   struct Walk {
     uint64_t removals;
     uint64_t last_serial;
   };
-  Walk beginWalk() const { return Walk{m_removals, m_last_serial}; }
+  Walk beginWalk() const;
   bool takesPart(const Walk &walk, Object *p_o) const;
 
   void followView(Object *p_o);
@@ -126,9 +125,10 @@ class WorldManager : public Manager {
   // True when the object is in the world, active or not: the pointer is
   // compared, never followed, so any pointer may be asked about.
   bool contains(Object *p_o) const;
-  // The serial number the object was given as it entered the world, or 0
-  // when it is not in the world. An object deleted and another made at its
-  // address have different numbers.
+  // The object's serial number while it is in the world, or 0 when it is
+  // not. It stays the same as the object leaves the world and enters it
+  // again; an object deleted and another made at its address have different
+  // numbers.
   uint64_t serialOf(Object *p_o) const;
 
   SceneGraph &getSceneGraph() { return m_scene_graph; }

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "core/Config.h"
+#include "core/FlatMap.h"
 #include "core/TrackedList.h"
 #include "loop/GameManager.h"
 #include "support/ListItems.h"
@@ -107,11 +108,13 @@ void indexedListRun(unsigned seed, Insert insert, Remove remove, Check check) {
   }
 }
 
-// The index stays within a few times the live entries: the lingering ones
-// stay behind when the live ones move to a new table.
+// After every insertion and removal the index stays within a few times the
+// live entries: the lingering ones (at most three times the live ones) stay
+// behind when the live ones move to a new table beside the old.
 template <class List>
-void expectIndexBounded(const List &list, int step) {
-  ASSERT_LE(list.indexSize(), 6 * static_cast<size_t>(list.getCount()) + 64) << "step " << step;
+int bounded(const List &list, int result) {
+  [&] { ASSERT_LE(list.indexSize(), 5 * static_cast<size_t>(list.getCount()) + 32); }();
+  return result;
 }
 
 } // namespace
@@ -119,11 +122,19 @@ void expectIndexBounded(const List &list, int step) {
 // The shared indexed list as the world's lists use it and as a grid cell
 // (each entry beside its box, setBounds between the steps), against the model.
 TEST(IndexedList, TrackedListAndGridCellFollowAPlainVector) {
+  // Emptied, then indexed ahead by reserve: it has nothing to remove.
+  TrackedList emptied;
+  for (uintptr_t i = 1; i <= 40; i++) emptied.insert(reinterpret_cast<Object *>(i * 16));
+  emptied.clear();
+  emptied.reserve(64);
+  for (uintptr_t i = 1; i <= 40; i++) ASSERT_EQ(-1, emptied.remove(reinterpret_cast<Object *>(i * 16)));
+  EXPECT_TRUE(emptied.isEmpty());
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
     SCOPED_TRACE(seed);
     TrackedList list;
     indexedListRun(
-        seed, [&](Object *p) { return list.insert(p); }, [&](Object *p) { return list.remove(p); },
+        seed, [&](Object *p) { return bounded(list, list.insert(p)); },
+        [&](Object *p) { return bounded(list, list.remove(p)); },
         [&](const std::vector<Object *> &model, const std::vector<Object *> &gone, int step) {
           ASSERT_EQ(model, items(list.toObjectList())) << "step " << step;
           ASSERT_EQ(model.empty() ? nullptr : model.front(), list.front());
@@ -133,7 +144,6 @@ TEST(IndexedList, TrackedListAndGridCellFollowAPlainVector) {
           for (Object *p : list) first.emplace(p, offset++);
           for (Object *p : model) ASSERT_EQ(list.find(model.front()) + first[p], list.find(p)) << "step " << step;
           for (Object *p : gone) ASSERT_FALSE(list.contains(p)) << "step " << step;
-          expectIndexBounded(list, step);
         });
     if (HasFatalFailure()) return;
     EXPECT_EQ(-1, list.insert(nullptr));
@@ -145,7 +155,8 @@ TEST(IndexedList, TrackedListAndGridCellFollowAPlainVector) {
     int moves = 0;
     Grid::CellList cell;
     indexedListRun(
-        seed, [&](Object *p) { return cell.insert(p, bounds(p)); }, [&](Object *p) { return cell.remove(p); },
+        seed, [&](Object *p) { return bounded(cell, cell.insert(p, bounds(p))); },
+        [&](Object *p) { return bounded(cell, cell.remove(p)); },
         [&](const std::vector<Object *> &model, const std::vector<Object *> &, int step) {
           if (!model.empty()) {
             // A move within the cell, of every entry of the object.
@@ -159,11 +170,41 @@ TEST(IndexedList, TrackedListAndGridCellFollowAPlainVector) {
             if (!e.p_o) continue;
             ASSERT_EQ(box[e.p_o], e.bounds.x0) << "step " << step;
           }
-          expectIndexBounded(cell, step);
         });
     if (HasFatalFailure()) return;
     EXPECT_EQ(-1, cell.insert(nullptr, Grid::Bounds{0, 0, 1, 1}));
     EXPECT_EQ(-1, cell.remove(nullptr));
+  }
+}
+
+// The flat map on its own, with pointer and int keys a stride apart: against
+// a plain map through insertions (of keys already there too), erasures and
+// look-ups; then filled with many keys of each stride, none far from home.
+TEST(FlatMap, FollowsAPlainMapAndKeepsKeysNearHome) {
+  auto run = [](auto &map, auto key, unsigned seed) {
+    std::map<uint64_t, uint32_t> plain;
+    std::mt19937 rng(seed);
+    for (uint32_t step = 0; step < 20000; step++) {
+      uint64_t k = rng() % (step < 10000 ? 2000 : 300), asked = rng() % 2000;
+      if (rng() % 3 == 0)
+        ASSERT_EQ(plain.erase(k) == 1, map.erase(key(k))) << step;
+      else
+        ASSERT_EQ(plain.emplace(k, step).second, map.insert(key(k), step)) << step;
+      ASSERT_EQ(plain.size(), map.size()) << step;
+      const uint32_t *p_value = map.find(key(asked));
+      auto it = plain.find(asked);
+      ASSERT_EQ(it == plain.end() ? -1 : int64_t(it->second), p_value ? int64_t(*p_value) : -1) << step;
+    }
+    for (uint64_t k = 0; k < 49000; k++) map.insert(key(k), 0);  // three quarters full
+    EXPECT_LE(map.farthest(), 40u);
+  };
+  for (uint64_t stride : {1u, 2u, 8u, 16u, 1024u, 32768u}) {
+    SCOPED_TRACE(stride);
+    FlatMap<int, uint32_t> ints;
+    run(ints, [&](uint64_t k) { return static_cast<int>(k * stride); }, static_cast<unsigned>(stride));
+    FlatMap<const void *, uint32_t> pointers;
+    run(pointers, [&](uint64_t k) { return reinterpret_cast<const void *>(0x10000 + k * stride * 8); }, 7);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -472,4 +513,11 @@ TEST_F(WorldTest, DeactivatingWithoutAGridStillReachesTheInactiveList) {
   sg.getGrid().startUp();
   sg.getGrid().insertObject(o);
   EXPECT_WORLD_OK();
+  // Taken out of its cell behind its back: its removal from the grid says so.
+  sg.getGrid().removeObject(o);
+  EXPECT_EQ(0, o->setActive(false));
+  char line[160];
+  snprintf(line, sizeof line, "Grid::removeObject(): Error! Object %d (%p) missing from 1 of its 1 cells.", o->getId(),
+           static_cast<void *>(o));
+  EXPECT_EQ(1, logCount(line));
 }

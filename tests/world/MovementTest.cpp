@@ -1,4 +1,5 @@
 #include <cmath>
+#include <utility>
 
 #include "world/Geometry.h"
 #include "world/WorldFixture.h"
@@ -237,4 +238,29 @@ TEST_F(WorldTest, ManyMoversStayIndexedAcrossSteps) {
   wm().markForDelete(wm().getAllObjects(true));
   wm().update();
   EXPECT_EQ("", vx::test::checkWorld(std::vector<Object *>{}));
+}
+
+// A pool takes a party out of the world and straight back during the move:
+// it is the same party, so every party still hears of the move and a HARD
+// one refuses it. Cases: the wall re-enters itself; the mover re-enters the
+// wall; the mover re-enters itself at a soft first party, the wall second.
+TEST_F(WorldTest, PartiesEnteredAgainDuringTheMoveStillTakePart) {
+  for (int c = 0; c < 3; c++) {
+    eventLog().clear();
+    const float y = 2.0f + 4 * c;
+    Probe *mover = make(Vector(10, y)), *first = make(Vector(11, y), c == 2 ? SOFT : HARD);
+    Probe *wall = c == 2 ? make(Vector(11, y)) : first, *pooled = c == 2 ? mover : wall;
+    bool done = false;  // once
+    (c == 0 ? wall : mover)->on_event = [&, pooled](Probe *, const Event *) {
+      if (std::exchange(done, true)) return;
+      EXPECT_EQ(0, wm().removeObject(pooled));
+      EXPECT_EQ(0, wm().insertObject(pooled));
+    };
+    EXPECT_EQ(-1, wm().moveObject(mover, Vector(11, y))) << c;
+    EXPECT_EQ(Vector(10, y), mover->getPosition());
+    std::vector<std::string> want{coll(mover, mover, first), coll(first, mover, first)};
+    if (wall != first) want.insert(want.end(), {coll(mover, mover, wall), coll(wall, mover, wall)});
+    EXPECT_EQ(want, eventLog()) << c;
+  }
+  EXPECT_WORLD_OK();
 }
