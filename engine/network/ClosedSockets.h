@@ -20,7 +20,7 @@ const int MIN_CLOSED_CAPS = 4;
 // process may have open, within the two bounds after it.
 const int CLOSED_DESCRIPTOR_SHARE = 4;
 const int MIN_CLOSED_DESCRIPTORS = 4;
-const int MAX_CLOSED_DESCRIPTORS = 4096;
+const int MAX_CLOSED_DESCRIPTORS = 2048;
 
 // The descriptors closed sockets may keep now.
 int closedDescriptorBudget();
