@@ -517,6 +517,14 @@ int64_t sendBytes(int sock_index, int64_t bytes) {
   return taken;
 }
 
+// Stops and starts the engine: no closed socket is left from an earlier
+// case, and the most connections open at once (which sets the closed
+// sockets' byte bound) counts from here.
+void restartEngine(benchmark::State &state) {
+  g_p_env->stopEngine();
+  if (g_p_env->startEngine() != 0) state.SkipWithError("restart");
+}
+
 // Lines from the log since line from that give closed sockets up to make
 // room or at shut-down (not those of peers that reset or never read).
 int givenUpLines(size_t from) {
@@ -705,6 +713,7 @@ void BM_CloseThousandSockets(benchmark::State &state) {
   const int clients = 1000;
   double close_ms = 0, round_ms = 0;
   int kept = 0;
+  restartEngine(state);
   for (auto _ : state) {
     int port = nettest::freePort();
     int cmd[2];
@@ -788,6 +797,7 @@ void BM_StormOfNonReadingClients(benchmark::State &state) {
   int most_fds = 0;
   int64_t rss_peak = 0, rss_start = 0;
   int served = 0, given_up = 0;
+  restartEngine(state);
   for (auto _ : state) {
     size_t lines = g_p_env->logLines().size();
     int port = nettest::freePort();

@@ -152,11 +152,13 @@ inline int openDescriptors() {
 }
 
 // While it lives, this process may have descriptors below limit open (by
-// default: none further than those open now); set tells whether it holds.
+// default: none further than those open now; 0 leaves the limit as it is);
+// set tells whether it holds.
 struct DescriptorLimit {
   struct rlimit old;
   bool set = false;
   explicit DescriptorLimit(int limit = -1) {
+    if (limit == 0) return;
     if (limit < 0) {
       limit = ::open("/dev/null", O_RDONLY);
       ::close(limit);

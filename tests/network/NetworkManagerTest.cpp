@@ -778,14 +778,8 @@ TEST_F(NetworkManagerTest, SendCapAndClosedSocketsFollowAModel) {
             given_up.push_back(std::move(s));
             continue;
           }
-          for (auto c = kept.begin(); kept.size() >= budget && c != kept.end();) {
-            if (c->unsent > 0) {
-              c++;
-              continue;
-            }
-            handed.push_back(std::move(*c));
-            c = kept.erase(c);
-          }
+          for (auto c = kept.begin(); kept.size() >= budget && c != kept.end();)
+            c = c->unsent > 0 ? c + 1 : (handed.push_back(std::move(*c)), kept.erase(c));
           if (kept.size() < budget)
             kept.push_back(std::move(s));
           else

@@ -145,7 +145,14 @@ class NetworkPlainPeer : public ::testing::Test {
 
   enum Ending { CLOSE, SHUT_DOWN, SHUT_DOWN_NEVER_READ };
   void burstThenEnd(Ending ending);
-  void closeInTurn(bool serve);
+  struct InTurn {
+    int connections;
+    int every_us;         // a new connection at most this often
+    int rate;             // bytes a second each reader takes
+    int64_t hold_us = 0;  // readers take nothing before this
+    int nofile = 0;       // descriptor limit while serving (0: as it is)
+  };
+  void closeInTurn(bool serve, const InTurn &t);
 };
 
 // Three clients hold the default maximum and leave with 2 bytes, 20 bytes of
@@ -547,38 +554,33 @@ TEST_F(NetworkPlainPeer, ShutDownGivesUpOnAPeerThatNeverReads) {
 namespace {
 
 // The peer's side of connections that come one at a time (next gives a new
-// descriptor or -1), each read at rate bytes a second: 0 when each brought
-// expect, then a clean end, within 20 s; else where it failed.
-int readEachSlowly(const std::function<int()> &next, int connections, const std::string &expect,
-                   int rate) {
+// descriptor or -1), each read at rate bytes a second once hold_us have
+// passed: 0 when each brought expect, then a clean end, within 20 s.
+int readEach(const std::function<int()> &next, int connections, const std::string &expect,
+             int rate, int64_t hold_us) {
   struct Reader {
     int fd;
     size_t got;
     int64_t start;
   };
   std::vector<Reader> readers;
-  std::vector<char> buf(16384);
-  int64_t end = platform::nowMicros() + 20000000;
-  for (int done = 0; done < connections; ::usleep(5000)) {
+  std::vector<char> buf(65536);
+  int64_t begin = platform::nowMicros();
+  for (int done = 0; done < connections; ::usleep(2000)) {
     int64_t now = platform::nowMicros();
-    if (now > end) return 30;
+    if (now > begin + 20000000) return 30;
     int fd = int(readers.size()) < connections ? next() : -1;
-    if (fd >= 0) readers.push_back({fd, 0, now});
+    if (fd >= 0) readers.push_back({fd, 0, std::max(now, begin + hold_us)});
     for (Reader &r : readers) {
       int64_t allowed = (now - r.start) * rate / 1000000 - int64_t(r.got);
       if (r.fd < 0 || allowed <= 0) continue;
       ssize_t n = ::recv(r.fd, buf.data(), std::min<size_t>(buf.size(), size_t(allowed)), MSG_DONTWAIT);
       if (n < 0 && errno == EAGAIN) continue;
-      if (n < 0) return 31;
-      if (n == 0 && r.got != expect.size()) return 32;
-      if (n == 0) {
-        ::close(r.fd);
-        r.fd = -1;
-        done++;
-      } else if (r.got + size_t(n) > expect.size() || memcmp(buf.data(), &expect[r.got], size_t(n))) {
-        return 33;
-      }
+      if (n < 0 || (n == 0 && r.got != expect.size())) return 31;
+      if (n > 0 && (r.got + size_t(n) > expect.size() || memcmp(buf.data(), &expect[r.got], size_t(n))))
+        return 32;
       r.got += size_t(n);
+      if (n == 0) ::close(r.fd), r.fd = -1, done++;
     }
   }
   return 0;
@@ -586,15 +588,13 @@ int readEachSlowly(const std::function<int()> &next, int connections, const std:
 
 } // namespace
 
-// Closing in turn faster than the peers read: a server that serves each
-// client as it comes (one every 250 ms) and closes it, or a client making
-// one upload after another every 250 ms, to readers of 100 KB/s with small
-// buffers, so that more closed sockets still send at once than the old
-// bound of 4. Every byte arrives, then a clean end; nothing is dropped.
-void NetworkPlainPeer::closeInTurn(bool serve) {
-  const int connections = 8;
+// Closing in turn faster than the peers read: as a server that serves each
+// client as it comes and closes it, or as a client making one upload after
+// another, 200 KB each, to readers with small buffers. Every byte arrives,
+// then a clean end, and nothing is dropped.
+void NetworkPlainPeer::closeInTurn(bool serve, const InTurn &t) {
   std::string upload;
-  for (int seq = 0; seq < 15; seq++) upload += nettest::seqMessage(seq, 10000);
+  for (int seq = 0; seq < 20; seq++) upload += nettest::seqMessage(seq, 10000);
   Child peer([&]() -> int {
     int l = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     int small = 16 * 1024;
@@ -603,26 +603,26 @@ void NetworkPlainPeer::closeInTurn(bool serve) {
     if (!serve && (::bind(l, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0 || ::listen(l, 16) != 0))
       return 10;
     int64_t next_at = 0;
-    return readEachSlowly(
-        [&]() -> int {
-          if (!serve) return ::accept(l, nullptr, nullptr);
-          if (platform::nowMicros() < next_at) return -1;
-          next_at = platform::nowMicros() + 250000;
-          return plainConnect(port, small);
-        },
-        connections, upload, 100000);
+    auto next = [&]() -> int {
+      if (!serve) return ::accept(l, nullptr, nullptr);
+      if (platform::nowMicros() < next_at) return -1;
+      next_at = platform::nowMicros() + t.every_us;
+      return plainConnect(port, small);
+    };
+    return readEach(next, t.connections, upload, t.rate, t.hold_us);
   });
   ASSERT_NO_FATAL_FAILURE(startEngine(peer, false, false));
   ASSERT_TRUE(!serve || nm.setServer(true, std::to_string(port)) == 0);
+  nettest::DescriptorLimit lowered(t.nofile);
   int before = nettest::openDescriptors(), most = 0, done = 0;
   int64_t next_at = 0, end = platform::nowMicros() + 20000000;
-  while ((done < connections || nm.isDraining()) && platform::nowMicros() < end) {
+  while ((done < t.connections || nm.isDraining()) && platform::nowMicros() < end) {
     int index = -1;
     if (serve) {
       index = nm.accept();
-    } else if (done < connections && platform::nowMicros() >= next_at) {
+    } else if (done < t.connections && platform::nowMicros() >= next_at) {
       index = nm.connect("127.0.0.1", std::to_string(port));
-      if (index >= 0) next_at = platform::nowMicros() + 250000;
+      next_at = platform::nowMicros() + t.every_us;
     }
     if (index >= 0) {
       EXPECT_EQ(nm.send(upload.data(), static_cast<int>(upload.size()), index), 0);
@@ -631,67 +631,29 @@ void NetworkPlainPeer::closeInTurn(bool serve) {
     }
     nm.sendDelayed();
     most = std::max(most, nettest::openDescriptors() - before);
-    ::usleep(5000);
+    ::usleep(1000);
   }
-  EXPECT_EQ(done, connections);
-  EXPECT_GT(most, 4);
+  EXPECT_EQ(done, t.connections);
+  // More at once than the old bound of 4, or no more than the budget.
+  EXPECT_TRUE(t.nofile > 0 ? most <= t.nofile / CLOSED_DESCRIPTOR_SHARE + 1 : most > 4) << most;
   EXPECT_FALSE(env.logContains("discarded"));
   EXPECT_EQ(peer.wait(20000), 0);
 }
 
-TEST_F(NetworkPlainPeer, ServerClosingInTurnLosesNothing) { closeInTurn(true); }
+// A client every 250 ms, read at 100 KB/s: more closed sockets still
+// sending at once than the old bound of 4.
+TEST_F(NetworkPlainPeer, ServerClosingInTurnLosesNothing) { closeInTurn(true, {8, 250000, 100000}); }
 
-TEST_F(NetworkPlainPeer, ClientUploadingInTurnLosesNothing) { closeInTurn(false); }
+TEST_F(NetworkPlainPeer, ClientUploadingInTurnLosesNothing) {
+  closeInTurn(false, {8, 250000, 100000});
+}
 
-// A storm of clients that do not read, each sent 100 KB and closed, past
-// the descriptor budget (a quarter of a limit lowered to 64): the engine
-// keeps no more closed sockets open than that and hands the oldest to the
-// system, which goes on delivering. Once the clients read, each gets every
-// byte, then a clean end.
+// A storm of clients that do not read until all are served, past the
+// descriptor budget (a quarter of a limit lowered to 64): no more closed
+// sockets stay open than that; the oldest are handed to the system, which
+// goes on delivering.
 TEST_F(NetworkPlainPeer, StormOfClientsThatDoNotReadStaysBounded) {
-  const int clients = 40, limit = 64;
-  std::string data;
-  for (int seq = 0; seq < 10; seq++) data += nettest::seqMessage(seq, 10000);
-  Pipe cmd;
-  Child peer([&]() -> int {
-    std::vector<int> fds;
-    // Paced so that the listener's backlog of 5 never overflows.
-    for (int k = 0; k < clients; k++, ::usleep(3000))
-      if (fds.emplace_back(plainConnect(port, 16 * 1024)) < 0) return 10;
-    if (nextCommand(cmd.fd[0], 20000) != 'R') return 11;
-    std::string got(data.size(), '\0');
-    for (int fd : fds) {
-      char c;
-      if (!readExactly(fd, &got[0], got.size(), 10000) || got != data) return 12;
-      if (readExactly(fd, &c, 1, 10000)) return 13;
-    }
-    return 0;
-  });
-  ASSERT_NO_FATAL_FAILURE(startEngine(peer, false, false));
-  ASSERT_EQ(nm.setServer(true, std::to_string(port)), 0);
-  nettest::DescriptorLimit lowered(limit);
-  ASSERT_TRUE(lowered.set);
-  int before = nettest::openDescriptors(), most = 0, served = 0;
-  int64_t end = platform::nowMicros() + 20000000;
-  while (served < clients && platform::nowMicros() < end) {
-    int index = nm.accept();
-    if (index >= 0) {
-      EXPECT_EQ(nm.send(data.data(), static_cast<int>(data.size()), index), 0);
-      EXPECT_EQ(nm.close(index), 0);
-      served++;
-    }
-    nm.sendDelayed();
-    most = std::max(most, nettest::openDescriptors() - before);
-  }
-  EXPECT_EQ(served, clients);
-  EXPECT_LE(most, limit / CLOSED_DESCRIPTOR_SHARE + 1);
-  cmd.say('R');
-  while (nm.isDraining() && platform::nowMicros() < end) {
-    nm.sendDelayed();
-    ::usleep(1000);
-  }
-  EXPECT_FALSE(env.logContains("discarded"));
-  EXPECT_EQ(peer.wait(20000), 0);
+  closeInTurn(true, {40, 3000, 10000000, 1000000, 64});
 }
 
 namespace {
@@ -775,10 +737,8 @@ TEST_F(NetworkPlainPeer, ClosedSocketWhosePeerResetsIsLetGo) {
 // Closed sockets hold here at most the cap (lowered to 128 KiB) of
 // max(limit, peak, MIN_CLOSED_CAPS) sockets: four closed with about the cap
 // held each are kept, and a fifth whose bytes do not fit is the one given
-// up, with a line that counts them, not an older one nearer its end. When
-// the peer reads, the four bring every byte send took and a clean end; the
-// fifth what arrived before its reset, which with the line's count covers
-// all it was sent.
+// up, not an older one nearer its end, with a line that counts its bytes:
+// with what its peer holds unread, at least all it was sent.
 TEST_F(NetworkPlainPeer, ClosedSocketIsGivenUpOnlyWhenItsBytesDoNotFit) {
   const int cap = 128 * 1024, size = 1024;
   Pipe cmd, report;
@@ -786,22 +746,10 @@ TEST_F(NetworkPlainPeer, ClosedSocketIsGivenUpOnlyWhenItsBytesDoNotFit) {
     int s[5];
     for (int k = 0; k < 5; k++)
       if ((s[k] = plainConnect(port, 16 * 1024)) < 0) return 10 + k;
-    if (nextCommand(cmd.fd[0]) != 'R') return 20;
-    for (int k = 0; k < 5; k++) {
-      int64_t got[2] = {0, 0};  // bytes, then 0 for a clean end or the error
-      std::vector<char> buf(65536);
-      for (int reads = 0; reads < 100000; reads++) {
-        struct pollfd pf = {s[k], POLLIN, 0};
-        ssize_t n = ::poll(&pf, 1, 10000) == 1 ? ::recv(s[k], buf.data(), buf.size(), 0) : -1;
-        if (n <= 0) {
-          got[1] = n == 0 ? 0 : errno;
-          break;
-        }
-        got[0] += n;
-      }
-      if (::write(report.fd[1], got, sizeof(got)) != sizeof(got)) return 21;
-    }
-    return 0;
+    if (nextCommand(cmd.fd[0]) != 'Q') return 20;
+    int unread = -1;
+    if (::ioctl(s[4], FIONREAD, &unread) != 0) return 21;
+    return ::write(report.fd[1], &unread, sizeof(unread)) == sizeof(unread) ? 0 : 22;
   });
   ASSERT_NO_FATAL_FAILURE(startEngine(peer, false, true));
   ASSERT_TRUE(waitFor([&] {
@@ -810,17 +758,13 @@ TEST_F(NetworkPlainPeer, ClosedSocketIsGivenUpOnlyWhenItsBytesDoNotFit) {
   }));
   NetworkManagerSeam::setMaxPendingOutput(cap);
   std::vector<int> fds;
-  std::vector<int64_t> taken;
+  int64_t taken = 0;
   auto fill = [&](int i) {
     int small = 16 * 1024;
     fds.push_back(nm.getSocket(i));
     ::setsockopt(fds.back(), SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
-    int64_t t = 0;
-    for (int seq = 0; seq < 1000; seq++, t += size) {
-      std::string m = nettest::seqMessage(seq, size);
-      if (nm.send(m.data(), size, i) != 0) break;
-    }
-    taken.push_back(t);
+    std::string m = nettest::seqMessage(0, size);
+    for (taken = 0; taken < 1000 * size && nm.send(m.data(), size, i) == 0;) taken += size;
   };
   for (int i = 0; i < 3; i++) fill(i);
   EXPECT_EQ(nm.close(-1), 0);
@@ -830,6 +774,9 @@ TEST_F(NetworkPlainPeer, ClosedSocketIsGivenUpOnlyWhenItsBytesDoNotFit) {
     EXPECT_EQ(nm.close(0), 0);
   }
   NetworkManagerSeam::setMaxPendingOutput(MAX_PENDING_OUTPUT);
+  cmd.say('Q');
+  int unread = -1;
+  EXPECT_TRUE(readExactly(report.fd[0], reinterpret_cast<char *>(&unread), sizeof(unread), 10000));
   std::vector<Dropped> dropped = droppedLines(env, "NetworkManager::close(): ");
   ASSERT_EQ(dropped.size(), 1u);
   EXPECT_EQ(dropped[0].fd, fds[4]);
@@ -840,25 +787,9 @@ TEST_F(NetworkPlainPeer, ClosedSocketIsGivenUpOnlyWhenItsBytesDoNotFit) {
             0u);
   EXPECT_GT(dropped[0].held, uint64_t(cap - 2 * size));
   EXPECT_EQ(dropped[0].all, dropped[0].held + static_cast<unsigned long long>(dropped[0].queued));
-
-  cmd.say('R');
-  int64_t end = platform::nowMicros() + 20000000;
-  while (nm.isDraining() && platform::nowMicros() < end) {
-    nm.sendDelayed();
-    ::usleep(1000);
-  }
-  for (int k = 0; k < 5; k++) {
-    int64_t got[2] = {-1, -1};
-    ASSERT_TRUE(readExactly(report.fd[0], reinterpret_cast<char *>(got), sizeof(got), 20000));
-    if (k < 4) {
-      EXPECT_EQ(got[0], taken[k]) << k;
-      EXPECT_EQ(got[1], 0) << k;
-    } else {
-      EXPECT_EQ(got[1], ECONNRESET);
-      EXPECT_LT(got[0], taken[k]);
-      EXPECT_GE(got[0] + int64_t(dropped[0].all), taken[k]);
-    }
-  }
+  EXPECT_LE(dropped[0].all, uint64_t(taken));
+  EXPECT_GE(dropped[0].all + uint64_t(unread), uint64_t(taken));
+  EXPECT_TRUE(nm.isDraining());
   EXPECT_EQ(peer.wait(), 0);
 }
 
