@@ -16,9 +16,12 @@
 //
 // And what closing keeps: a client of 5 connections (past the default
 // limit of 3) closes them, or shuts down, with 1 MB on each on its way to
-// readers of 3 MB/s; many tiny delayed sends against the cap; a storm of
-// clients that never read, each sent 8 MiB and closed; and the accept
-// lines at the descriptor limit.
+// readers of 3 MB/s, or with all a full send buffer and the cap hold;
+// a server that closes each client in turn and a client that uploads one
+// after another, faster than 200 KB/s readers take it; many tiny delayed
+// sends against the cap; a storm of clients that never read, each sent
+// 8 MiB or 256 KiB and closed; close(-1) on 1,000 closed sockets still
+// sending; and the accept lines at the descriptor limit.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -29,9 +32,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -441,6 +446,320 @@ void BM_CloseFiveConnections(benchmark::State &state) {
   state.counters["clean_ends"] = clean_ends;
 }
 
+// The engine's loop for the closing cases: every 5 ms, step (which may
+// take, send and close connections) then the due sends, until done says so
+// or limit_us pass.
+void runSteps(const std::function<bool()> &step_done, int64_t limit_us) {
+  NetworkManager &nm = NetworkManager::getInstance();
+  int64_t end = platform::nowMicros() + limit_us;
+  while (!step_done() && platform::nowMicros() < end) {
+    nm.sendDelayed();
+    ::usleep(5000);
+  }
+}
+
+// In a forked peer: connections that come one at a time (next gives a new
+// descriptor or -1), each read at rate bytes a second until it ends, for at
+// most limit_us. How many brought expect bytes, then a clean end.
+int readEachAtRate(const std::function<int()> &next, int connections, int64_t expect, int rate,
+                   int64_t limit_us) {
+  struct Reader {
+    int fd;
+    int64_t got, start;
+  };
+  std::vector<Reader> readers;
+  std::vector<char> buf(65536);
+  int64_t end = platform::nowMicros() + limit_us;
+  int ended = 0, whole = 0;
+  while (ended < connections && platform::nowMicros() < end) {
+    int64_t now = platform::nowMicros();
+    int fd = int(readers.size()) < connections ? next() : -1;
+    if (fd >= 0) readers.push_back({fd, 0, now});
+    for (Reader &r : readers) {
+      int64_t allowed = (now - r.start) * rate / 1000000 - r.got;
+      if (r.fd < 0 || allowed <= 0) continue;
+      ssize_t n = ::recv(r.fd, buf.data(), size_t(std::min<int64_t>(allowed, int64_t(buf.size()))),
+                         MSG_DONTWAIT);
+      if (n < 0 && errno == EAGAIN) continue;
+      if (n > 0) {
+        r.got += n;
+        continue;
+      }
+      whole += n == 0 && r.got == expect;
+      ended++;
+      ::close(r.fd);
+      r.fd = -1;
+    }
+    ::usleep(2000);
+  }
+  return whole;
+}
+
+// A plain socket connected to the port on 127.0.0.1, or -1.
+int plainConnect(int port) {
+  int c = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = nettest::loopback(port);
+  if (::connect(c, reinterpret_cast<sockaddr *>(&a), sizeof(a)) == 0) return c;
+  ::close(c);
+  return -1;
+}
+
+// Sends bytes (messages of 62,500) on a socket; how many send took.
+int64_t sendBytes(int sock_index, int64_t bytes) {
+  NetworkManager &nm = NetworkManager::getInstance();
+  const int32_t size = 62500;
+  int64_t taken = 0;
+  for (int seq = 0; taken < bytes; seq++) {
+    std::string m = nettest::seqMessage(seq, size);
+    if (nm.send(m.data(), size, sock_index) != 0) break;
+    taken += size;
+  }
+  return taken;
+}
+
+// Stops and starts the engine: no closed socket is left from an earlier
+// case, and the most connections open at once (which sets the closed
+// sockets' byte bound) counts from here.
+void restartEngine(benchmark::State &state) {
+  g_p_env->stopEngine();
+  if (g_p_env->startEngine() != 0) state.SkipWithError("restart");
+}
+
+// Lines from the log since line from that give closed sockets up to make
+// room or at shut-down (not those of peers that reset or never read).
+int givenUpLines(size_t from) {
+  std::vector<std::string> log = g_p_env->logLines();
+  int n = 0;
+  for (size_t i = from; i < log.size(); i++)
+    n += log[i].find(") given up") != std::string::npos ||
+         log[i].find("unsent bytes of ") != std::string::npos;
+  return n;
+}
+
+// A server gives 1,000,000 bytes to one new client a second and closes it;
+// 29 clients, each read at 200 KB/s by a plain peer in another process.
+// How many arrived whole, then a clean end.
+void BM_ServerClosingInTurn(benchmark::State &state) {
+  NetworkManager &nm = NetworkManager::getInstance();
+  const int clients = 29;
+  const int64_t bytes = 1000000;
+  int whole = -1, given_up = 0;
+  for (auto _ : state) {
+    int port = nettest::freePort();
+    int report[2];
+    if (nm.setServer(true, std::to_string(port)) != 0 || ::pipe(report) != 0) {
+      state.SkipWithError("setServer");
+      return;
+    }
+    size_t lines = g_p_env->logLines().size();
+    nettest::Child peer([&]() -> int {
+      int64_t next_at = 0;
+      int n = readEachAtRate(
+          [&]() -> int {
+            if (platform::nowMicros() < next_at) return -1;
+            next_at = platform::nowMicros() + 1000000;
+            return plainConnect(port);
+          },
+          clients, bytes, 200000, (clients + 30) * int64_t(1000000));
+      return ::write(report[1], &n, sizeof(n)) == sizeof(n) ? 0 : 1;
+    });
+    int served = 0;
+    runSteps(
+        [&] {
+          int i = nm.accept();
+          if (i >= 0) {
+            sendBytes(i, bytes);
+            nm.close(i);
+            served++;
+          }
+          return served == clients && !nm.isDraining();
+        },
+        (clients + 30) * int64_t(1000000));
+    if (::read(report[0], &whole, sizeof(whole)) != sizeof(whole)) whole = -1;
+    peer.wait(5000);
+    ::close(report[0]);
+    ::close(report[1]);
+    given_up = givenUpLines(lines);
+    nm.setServer(false);
+  }
+  state.counters["whole"] = whole;
+  state.counters["of"] = clients;
+  state.counters["given_up_lines"] = given_up;
+}
+
+// A client uploads 1 MB 20 times one after another (one a step) to a plain
+// server in another process that reads each connection at 200 KB/s. How
+// many arrived whole, then a clean end.
+void BM_UploadsInTurn(benchmark::State &state) {
+  NetworkManager &nm = NetworkManager::getInstance();
+  const int uploads = 20;
+  const int64_t bytes = 1000000;
+  int whole = -1, given_up = 0;
+  for (auto _ : state) {
+    int port = 0;
+    int listener = plainListener(state, &port);
+    int report[2];
+    if (listener < 0 || ::pipe(report) != 0) return;
+    size_t lines = g_p_env->logLines().size();
+    nettest::Child peer([&]() -> int {
+      ::fcntl(listener, F_SETFL, O_NONBLOCK);
+      int n = readEachAtRate([&] { return ::accept(listener, nullptr, nullptr); }, uploads, bytes,
+                             200000, 60 * int64_t(1000000));
+      return ::write(report[1], &n, sizeof(n)) == sizeof(n) ? 0 : 1;
+    });
+    int done = 0;
+    runSteps(
+        [&] {
+          if (done < uploads) {
+            int i = nm.connect("127.0.0.1", std::to_string(port));
+            if (i >= 0) {
+              sendBytes(i, bytes);
+              nm.close(i);
+            }
+            done++;
+          }
+          return done == uploads && !nm.isDraining();
+        },
+        60 * int64_t(1000000));
+    if (::read(report[0], &whole, sizeof(whole)) != sizeof(whole)) whole = -1;
+    peer.wait(5000);
+    ::close(report[0]);
+    ::close(report[1]);
+    ::close(listener);
+    given_up = givenUpLines(lines);
+  }
+  state.counters["whole"] = whole;
+  state.counters["of"] = uploads;
+  state.counters["given_up_lines"] = given_up;
+}
+
+// The engine as client connects 5 times to plain readers of 3 MB/s (one
+// thread each), with each socket's send buffer at the argument's MiB (0: as
+// the system sizes it; set through SO_SNDBUFFORCE, as a raised
+// net.core.wmem_max would allow), sends on each until send refuses (the
+// cap held here on top of a full send buffer), then closes them all at
+// once. How many readers got every byte send took, then a clean end.
+void BM_CloseFiveFullConnections(benchmark::State &state) {
+  NetworkManager &nm = NetworkManager::getInstance();
+  const int connections = 5;
+  const int rate = 3000000;
+  int whole = 0, given_up = 0;
+  int64_t least = 0;
+  int sndbuf = 0;
+  for (auto _ : state) {
+    int port = 0;
+    int listener = plainListener(state, &port);
+    if (listener < 0) return;
+    size_t lines = g_p_env->logLines().size();
+    std::vector<int> peers;
+    std::vector<int64_t> got(connections, 0), taken(connections, 0);
+    std::vector<int> clean(connections, 0);
+    for (int k = 0; k < connections; k++) {
+      if (nm.connect("127.0.0.1", std::to_string(port)) != k) {
+        state.SkipWithError("connect");
+        return;
+      }
+      peers.push_back(::accept(listener, nullptr, nullptr));
+      int half = int(state.range(0)) * 512 * 1024;  // the system doubles it
+      if (half > 0) ::setsockopt(nm.getSocket(k), SOL_SOCKET, SO_SNDBUFFORCE, &half, sizeof(half));
+      socklen_t len = sizeof(sndbuf);
+      ::getsockopt(nm.getSocket(k), SOL_SOCKET, SO_SNDBUF, &sndbuf, &len);
+    }
+    std::vector<std::thread> readers;
+    for (int k = 0; k < connections; k++)
+      readers.emplace_back([&, k] {
+        std::vector<char> buf(65536);
+        int64_t start = platform::nowMicros();
+        for (;;) {
+          ssize_t n = ::recv(peers[k], buf.data(), buf.size(), 0);
+          if (n <= 0) {
+            clean[k] = n == 0;
+            return;
+          }
+          got[k] += n;
+          int64_t wait = start + got[k] * 1000000 / rate - platform::nowMicros();
+          if (wait > 0) ::usleep(static_cast<useconds_t>(wait));
+        }
+      });
+    // Send until refused: what the system took, then the cap here.
+    for (int k = 0; k < connections; k++) taken[k] = sendBytes(k, int64_t(1) << 40);
+    nm.close(-1);
+    runSteps([&] { return !nm.isDraining(); }, 60 * int64_t(1000000));
+    for (std::thread &t : readers) t.join();
+    for (int fd : peers) ::close(fd);
+    ::close(listener);
+    whole = 0;
+    least = got[0];
+    for (int k = 0; k < connections; k++) {
+      whole += clean[k] && got[k] == taken[k];
+      least = std::min(least, got[k]);
+    }
+    given_up = givenUpLines(lines);
+  }
+  state.counters["whole"] = whole;
+  state.counters["of"] = connections;
+  state.counters["least_delivered_MB"] = double(least) / 1e6;
+  state.counters["send_buffer_MiB"] = double(sndbuf) / 1048576.0;
+  state.counters["given_up_lines"] = given_up;
+}
+
+// A server with its limit raised to 1,000 takes 1,000 plain clients in
+// another process that do not read yet, sends each 200,000 bytes (the
+// system takes them) and closes them all at once: how long close(-1)
+// takes, and the first round of sendDelayed over the closed sockets. The
+// clients then read everything.
+void BM_CloseThousandSockets(benchmark::State &state) {
+  NetworkManager &nm = NetworkManager::getInstance();
+  const int clients = 1000;
+  double close_ms = 0, round_ms = 0;
+  int kept = 0;
+  restartEngine(state);
+  for (auto _ : state) {
+    int port = nettest::freePort();
+    int cmd[2];
+    if (nm.setServer(true, std::to_string(port)) != 0 || ::pipe(cmd) != 0) {
+      state.SkipWithError("setServer");
+      return;
+    }
+    nm.setMaxConnections(clients);
+    nettest::Child peer([&]() -> int {
+      std::vector<int> fds;
+      for (int k = 0; k < clients; k++, ::usleep(1000))
+        if (int c = plainConnect(port); c >= 0) fds.push_back(c);
+      char c;
+      if (::read(cmd[0], &c, 1) != 1) return 1;
+      std::vector<char> buf(1 << 20);
+      for (int fd : fds)
+        while (::recv(fd, buf.data(), buf.size(), 0) > 0) {
+        }
+      return 0;
+    });
+    int64_t end = platform::nowMicros() + 20000000;
+    while (nm.getNumConnections() < clients && platform::nowMicros() < end)
+      if (nm.accept() < 0) ::usleep(200);
+    for (int i = 0; i < nm.getNumConnections(); i++) sendBytes(i, 200000);
+    int before = nettest::openDescriptors();
+    int64_t t0 = platform::nowMicros();
+    nm.close(-1);
+    int64_t t1 = platform::nowMicros();
+    nm.sendDelayed();
+    int64_t t2 = platform::nowMicros();
+    kept = nettest::openDescriptors() - before + clients;
+    close_ms = double(t1 - t0) / 1000.0;
+    round_ms = double(t2 - t1) / 1000.0;
+    if (::write(cmd[1], "R", 1) != 1) state.SkipWithError("peer");
+    runSteps([&] { return !nm.isDraining(); }, 20 * int64_t(1000000));
+    peer.wait(10000);
+    ::close(cmd[0]);
+    ::close(cmd[1]);
+    nm.setMaxConnections(3);
+    nm.setServer(false);
+  }
+  state.counters["close_ms"] = close_ms;
+  state.counters["first_round_ms"] = round_ms;
+  state.counters["closed_sockets_kept"] = kept;
+}
+
 // 2,000,000 sends of a 4-byte message (a length alone) with a send delay of
 // 100,000 steps to a plain peer: how many send took and how far the
 // process's resident memory grew (run on its own for that figure).
@@ -467,15 +786,20 @@ void BM_DelayedTinySends(benchmark::State &state) {
 
 // A plain process connects a client every 20 ms (at most 500, for 10 s)
 // and never reads; every 5 ms the engine, a server at the default limit,
-// takes the new clients, sends each 8 MiB (what send takes of it) and
-// closes it. The most
-// descriptors this process had open, and its resident memory growth.
+// takes the new clients, sends each the first argument's KiB (what send
+// takes of it: 8 MiB pass what the system and the cap hold) and closes it,
+// with a descriptor limit of the second argument (0: as it is). The most
+// descriptors this process had open, its resident memory growth, and the
+// closed sockets given up.
 void BM_StormOfNonReadingClients(benchmark::State &state) {
   NetworkManager &nm = NetworkManager::getInstance();
+  const int messages = int(state.range(0)) * 1024 / MESSAGE_BYTES;
   int most_fds = 0;
   int64_t rss_peak = 0, rss_start = 0;
-  int served = 0;
+  int served = 0, given_up = 0;
+  restartEngine(state);
   for (auto _ : state) {
+    size_t lines = g_p_env->logLines().size();
     int port = nettest::freePort();
     if (nm.setServer(true, std::to_string(port)) != 0) {
       state.SkipWithError("setServer");
@@ -495,11 +819,12 @@ void BM_StormOfNonReadingClients(benchmark::State &state) {
       ::usleep(2000000);
       return 0;
     });
+    nettest::DescriptorLimit lowered(state.range(1) > 0 ? int(state.range(1)) : 1 << 30);
     std::string m = nettest::seqMessage(0, MESSAGE_BYTES);
     while (platform::nowMicros() - start < 11000000) {
       while (nm.accept() >= 0) served++;
       for (int i = 0; i < nm.getNumConnections(); i++)
-        for (int k = 0; k < 128; k++) nm.send(m.data(), MESSAGE_BYTES, i);
+        for (int k = 0; k < messages; k++) nm.send(m.data(), MESSAGE_BYTES, i);
       nm.close(-1);
       nm.sendDelayed();
       most_fds = std::max(most_fds, nettest::openDescriptors() - fds_start);
@@ -509,8 +834,10 @@ void BM_StormOfNonReadingClients(benchmark::State &state) {
     storm.wait(10000);
     nm.close(-1);
     nm.setServer(false);
+    given_up = givenUpLines(lines);
   }
   state.counters["clients_served"] = served;
+  state.counters["given_up_lines"] = given_up;
   state.counters["most_descriptors_over_start"] = most_fds;
   state.counters["rss_growth_MB"] = double(rss_peak - rss_start) / 1e6;
 }
@@ -592,7 +919,15 @@ BENCHMARK(BM_SlowReaderLongestStep)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseFiveConnections)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DelayedTinySends)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StormOfNonReadingClients)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerClosingInTurn)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadsInTurn)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseFiveFullConnections)->Arg(0)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseThousandSockets)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StormOfNonReadingClients)
+    ->Args({8192, 0})
+    ->Args({256, 1024})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AcceptLinesAtTheDescriptorLimit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,16 +20,32 @@ namespace {
 const int CLOSED_DISCARD_BYTES = 1024 * 1024;
 
 // Bytes of a closed socket on their way: held here, and in the system's
-// send queue (its size into *p_queued), not yet acknowledged.
-uint64_t onTheirWay(int sock, UnsentBytes &unsent, int64_t now_us, int *p_queued) {
-  *p_queued = unsent.lookAtQueue(sock, now_us);
-  return uint64_t(unsent.pending()) + uint64_t(*p_queued);
+// send queue (as last looked at), not yet acknowledged.
+uint64_t onTheirWay(const UnsentBytes &unsent) {
+  return uint64_t(unsent.pending()) + uint64_t(unsent.queued());
+}
+
+// Closes a descriptor whose bytes the system goes on delivering.
+void handOver(int sock, const char *p_op) {
+  platform::socketDiscardInput(sock, CLOSED_DISCARD_BYTES);
+  if (platform::socketHandOver(sock) == 0) return;
+  int code = platform::socketError();
+  LogManager::getInstance().writeLog("%s: Error! close() returned:", p_op);
+  logSocketError(code);
 }
 
 } // namespace
 
-int ClosedSockets::close(int sock, int sock_index, UnsentBytes unsent, int max_sockets,
-                         uint64_t max_bytes, int *p_code) {
+int closedDescriptorBudget() {
+  long limit = platform::descriptorLimit();
+  long share = limit < 0 ? long(MAX_CLOSED_DESCRIPTORS) : limit / CLOSED_DESCRIPTOR_SHARE;
+  if (share < MIN_CLOSED_DESCRIPTORS) return MIN_CLOSED_DESCRIPTORS;
+  return share > MAX_CLOSED_DESCRIPTORS ? MAX_CLOSED_DESCRIPTORS : static_cast<int>(share);
+}
+
+int ClosedSockets::close(int sock, int sock_index, UnsentBytes unsent, uint64_t max_bytes,
+                         int max_sockets, int *p_code) {
+  LogManager &lm = LogManager::getInstance();
   Draining d{sock, std::move(unsent)};
   // The no-progress time goes on from before the close.
   int64_t now = platform::nowMicros();
@@ -42,19 +58,63 @@ int ClosedSockets::close(int sock, int sock_index, UnsentBytes unsent, int max_s
     *p_code = platform::socketError();
     return r;
   }
-  if (state == 0) {
-    try {
-      makeRoom(d, sock_index, max_sockets, max_bytes);
-      m_sockets.push_back(std::move(d));
-    } catch (const std::bad_alloc &) {
-      LogManager::getInstance().writeLog(
-          "NetworkManager::close(): Error! No room to keep socket %d open for its unsent bytes; "
-          "they are discarded.",
-          sock_index);
-      platform::socketAbort(sock);
-    }
+  if (state == -1) return 0;
+
+  uint64_t held = d.unsent.pending();
+  std::string dropped = discardedText(held, d.unsent.queued());
+  if (held > 0 && m_held + held > max_bytes) {
+    lm.writeLog("NetworkManager::close(): Error! Closed socket (m_sock[] was %d) given up: its "
+                "%llu bytes held here do not fit (closed sockets hold at most %llu, %llu held): "
+                "%s.",
+                sock, static_cast<unsigned long long>(held),
+                static_cast<unsigned long long>(max_bytes),
+                static_cast<unsigned long long>(m_held), dropped.c_str());
+    platform::socketAbort(sock);
+    return 0;
   }
+  while (m_open >= max_sockets && handOverOldest()) {
+  }
+  if (m_open >= max_sockets) {
+    if (held == 0) {
+      platform::socketDiscardInput(sock, CLOSED_DISCARD_BYTES);
+      int r = platform::socketHandOver(sock);
+      *p_code = platform::socketError();
+      return r;
+    }
+    lm.writeLog("NetworkManager::close(): Error! Closed socket (m_sock[] was %d) given up: "
+                "closed sockets keep at most %d descriptors, each holding bytes here: %s.",
+                sock, max_sockets, dropped.c_str());
+    platform::socketAbort(sock);
+    return 0;
+  }
+  try {
+    // m_empty has room for every socket kept, whichever hold nothing.
+    if (m_empty.capacity() < m_sockets.size() + 1) m_empty.reserve(2 * (m_sockets.size() + 1));
+    m_sockets.push_back(std::move(d));
+  } catch (const std::bad_alloc &) {
+    lm.writeLog(
+        "NetworkManager::close(): Error! No room to keep socket %d open for its unsent bytes; "
+        "they are discarded.",
+        sock_index);
+    platform::socketAbort(sock);
+    return 0;
+  }
+  if (held == 0) m_empty.push_back(m_sockets.size() - 1);
+  m_held += held;
+  m_open++;
   return 0;
+}
+
+bool ClosedSockets::handOverOldest() {
+  while (m_empty_at < m_empty.size()) {
+    Draining &d = m_sockets[m_empty[m_empty_at++]];
+    if (d.sock == -1) continue;
+    handOver(d.sock, "NetworkManager::close()");
+    d.sock = -1;
+    m_open--;
+    return true;
+  }
+  return false;
 }
 
 // "m_sock[]" in these lines names the socket list as the send lines do.
@@ -68,10 +128,9 @@ int ClosedSockets::drain(Draining &d, const char *p_op) {
   // state (code stays 0).
   bool down = code != 0 || platform::socketConnectionDown(d.sock, &code) == 1;
   int64_t now = platform::nowMicros();
-  int queued = 0;
-  unsigned long long lost = onTheirWay(d.sock, d.unsent, now, &queued);
-  if (lost == 0) return 1;
-  std::string dropped = discardedText(d.unsent.pending(), queued);
+  d.unsent.lookAtQueue(d.sock, now);
+  if (onTheirWay(d.unsent) == 0) return 1;
+  std::string dropped = discardedText(d.unsent.pending(), d.unsent.queued());
   if (down) {
     // The next line gives the cause, as "Connection reset by peer".
     lm.writeLog("%s: Error! Closed socket (m_sock[] was %d) lost its peer%s: %s.", p_op, d.sock,
@@ -92,69 +151,64 @@ int ClosedSockets::drain(Draining &d, const char *p_op) {
   return 0;
 }
 
-void ClosedSockets::makeRoom(Draining &d, int sock_index, int max_sockets, uint64_t max_bytes) {
-  int64_t now = platform::nowMicros();
-  int queued = 0;
-  uint64_t total = onTheirWay(d.sock, d.unsent, now, &queued);
-  std::vector<int> kept_queued(m_sockets.size());
-  for (size_t i = 0; i < m_sockets.size(); i++)
-    total += onTheirWay(m_sockets[i].sock, m_sockets[i].unsent, now, &kept_queued[i]);
-  size_t gone = 0;
-  for (; gone < m_sockets.size(); gone++) {
-    if (m_sockets.size() - gone < size_t(max_sockets) && total <= max_bytes) break;
-    Draining &old = m_sockets[gone];
-    uint64_t held = old.unsent.pending();
-    total -= held + uint64_t(kept_queued[gone]);
-    LogManager::getInstance().writeLog(
-        "NetworkManager::close(): Error! Closed socket (m_sock[] was %d) given up to make room "
-        "for socket %d (closed sockets keep at most %d sockets and %llu bytes on their way): %s.",
-        old.sock, sock_index, max_sockets, static_cast<unsigned long long>(max_bytes),
-        discardedText(held, kept_queued[gone]).c_str());
-    platform::socketAbort(old.sock);
-  }
-  m_sockets.erase(m_sockets.begin(), m_sockets.begin() + static_cast<std::ptrdiff_t>(gone));
-}
-
 void ClosedSockets::drainAll(const char *p_op) {
   size_t kept = 0;
+  m_empty.clear();
+  m_empty_at = 0;
+  m_held = 0;
   for (size_t i = 0; i < m_sockets.size(); i++) {
-    int state = drain(m_sockets[i], p_op);
-    if (state == 1 && platform::socketClose(m_sockets[i].sock) != 0) {
+    Draining &d = m_sockets[i];
+    if (d.sock == -1) continue;
+    int state = drain(d, p_op);
+    if (state == 1 && platform::socketClose(d.sock) != 0) {
       int code = platform::socketError();
       LogManager::getInstance().writeLog("%s: Error! close() returned:", p_op);
       logSocketError(code);
     }
-    if (state == 0) {
-      if (kept != i) m_sockets[kept] = std::move(m_sockets[i]);
-      kept++;
-    }
+    if (state != 0) continue;
+    if (kept != i) m_sockets[kept] = std::move(d);
+    // m_empty has room for them all (close saw to it).
+    if (m_sockets[kept].unsent.pending() == 0) m_empty.push_back(kept);
+    m_held += m_sockets[kept].unsent.pending();
+    kept++;
   }
   m_sockets.erase(m_sockets.begin() + static_cast<std::ptrdiff_t>(kept), m_sockets.end());
+  m_open = static_cast<int>(kept);
 }
 
 void ClosedSockets::drainBeforeShutDown() {
+  const char *p_op = "NetworkManager::shutDown()";
   int64_t start = platform::nowMicros();
-  while (!m_sockets.empty()) {
-    drainAll("NetworkManager::shutDown()");
-    if (m_sockets.empty()) break;
+  drainAll(p_op);
+  while (m_held > 0) {
     if (platform::nowMicros() - start >= int64_t(SHUTDOWN_SEND_WAIT_MS) * 1000) {
       unsigned long long lost = 0;
+      int given_up = 0;
       for (Draining &d : m_sockets) {
-        int queued = 0;
-        lost += onTheirWay(d.sock, d.unsent, platform::nowMicros(), &queued);
+        if (d.unsent.pending() == 0) continue;
+        d.unsent.lookAtQueue(d.sock, platform::nowMicros());
+        lost += onTheirWay(d.unsent);
+        given_up++;
         platform::socketAbort(d.sock);
+        d.sock = -1;
       }
       LogManager::getInstance().writeLog(
           "NetworkManager::shutDown(): Warning! %llu unsent bytes of %d closed sockets "
           "discarded after %d ms.",
-          lost, static_cast<int>(m_sockets.size()), SHUTDOWN_SEND_WAIT_MS);
-      m_sockets.clear();
+          lost, given_up, SHUTDOWN_SEND_WAIT_MS);
       break;
     }
     platform::sleepMillis(1);
+    drainAll(p_op);
   }
+  // What is left is all in the system's send queues.
+  for (Draining &d : m_sockets)
+    if (d.sock != -1) handOver(d.sock, p_op);
+  m_sockets.clear();
+  m_empty.clear();
+  m_empty_at = 0;
+  m_held = 0;
+  m_open = 0;
 }
-
-bool ClosedSockets::empty() const { return m_sockets.empty(); }
 
 } // namespace vx

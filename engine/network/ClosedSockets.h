@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -7,52 +8,70 @@
 
 namespace vx {
 
-// shutDown waits at most this long for closed sockets' unsent bytes.
+// shutDown waits at most this long for the bytes closed sockets hold here.
 const int SHUTDOWN_SEND_WAIT_MS = 2000;
 
-// Closed sockets may be kept sending up to the most connections a program
-// may accept or has had open at once, and never fewer than this.
-const int MIN_CLOSED_SOCKETS = 4;
+// Closed sockets may hold here, in all, the send cap of as many sockets as
+// the largest of the connection limit, the most connections open at once
+// since start-up and this: no more than the open ones could.
+const int MIN_CLOSED_CAPS = 4;
+
+// Closed sockets keep at most this share (1/4) of the descriptors the
+// process may have open, within the two bounds after it.
+const int CLOSED_DESCRIPTOR_SHARE = 4;
+const int MIN_CLOSED_DESCRIPTORS = 4;
+const int MAX_CLOSED_DESCRIPTORS = 2048;
+
+// The descriptors closed sockets may keep now.
+int closedDescriptorBudget();
 
 // Sockets closed with bytes still on their way: they have left the
 // connection list, and each descriptor stays open until the peer has
 // acknowledged its bytes, has made no progress for MAX_SEND_STALL_MS, or
-// the connection is down (reset). How many are kept, and their bytes on
-// their way (held here and in the system's send queue), is bounded: a
-// socket closed past the bound makes the oldest kept be given up.
+// the connection is down (reset). Two bounds: the bytes they hold here
+// (the system's send queues are the system's), and the descriptors they
+// keep. When a closed socket needs a descriptor past its bound, the oldest
+// one that holds nothing here is handed to the system, which goes on
+// delivering; a socket is given up (reset, with a line that counts its
+// bytes) only when what it holds here does not fit.
 class ClosedSockets {
  private:
   struct Draining {
-    int sock;
+    int sock;  // -1: handed to the system since the last round
     UnsentBytes unsent;
   };
-  std::vector<Draining> m_sockets;
+  std::vector<Draining> m_sockets;  // in the order they were closed
+  std::vector<size_t> m_empty;      // places of those holding nothing here, in order
+  size_t m_empty_at = 0;            // the first of m_empty not handed over yet
+  uint64_t m_held = 0;              // bytes held here
+  int m_open = 0;                   // descriptors kept
 
   // One round: 0 while bytes are on their way, 1 when the peer has them all
   // (the descriptor is then for the caller to close), -1 when it was given
   // up (descriptor closed, line logged).
   int drain(Draining &d, const char *p_op);
 
-  // Gives up the oldest kept sockets, with a line each, until one more
-  // (d, closed as socket sock_index) fits in max_sockets and max_bytes.
-  void makeRoom(Draining &d, int sock_index, int max_sockets, uint64_t max_bytes);
+  // Hands the oldest socket that holds nothing here to the system; false
+  // when there is none.
+  bool handOverOldest();
 
  public:
   // Closes socket sock (index sock_index) at once when nothing of it is on
-  // its way, else keeps it until then, within max_sockets kept and
-  // max_bytes on their way (this socket is always kept). 0, or -1 when
-  // closing it failed, with the error code in *p_code.
-  int close(int sock, int sock_index, UnsentBytes unsent, int max_sockets, uint64_t max_bytes,
+  // its way, else keeps it until then, within max_bytes held here and
+  // max_sockets descriptors kept. 0, or -1 when closing it failed, with the
+  // error code in *p_code.
+  int close(int sock, int sock_index, UnsentBytes unsent, uint64_t max_bytes, int max_sockets,
             int *p_code);
 
   // One round for every socket kept; p_op names the operation in lines.
   void drainAll(const char *p_op);
 
-  // Rounds until every socket is done or SHUTDOWN_SEND_WAIT_MS have passed;
-  // then the rest are given up with a line.
+  // Rounds until no socket holds bytes here or SHUTDOWN_SEND_WAIT_MS have
+  // passed; those that still hold some are then given up with a line, and
+  // the rest are handed to the system.
   void drainBeforeShutDown();
 
-  bool empty() const;
+  bool empty() const { return m_open == 0; }
 };
 
 } // namespace vx

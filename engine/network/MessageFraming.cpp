@@ -158,14 +158,7 @@ int genDataEvents(int sock_index) {
   }
   // The connection is down: what was on its way out is lost with it, and
   // counted in the line of the cause.
-  std::string lost = nm.lostOutputText(sock_index);
-  if (waiting == 0)
-    lm.writeLog("vx::genDataEvents(): Error! Socket %d lost%s:", sock_index, lost.c_str());
-  else
-    lm.writeLog("vx::genDataEvents(): Error! Socket %d lost, %d bytes of a message unread%s:",
-                sock_index, waiting, lost.c_str());
-  logSocketError(code);
-  nm.closeSockets(sock_index, true);
+  nm.dropLostSocket("vx::genDataEvents()", sock_index, waiting, code);
   return -1;
 }
 

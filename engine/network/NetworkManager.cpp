@@ -125,10 +125,6 @@ int NetworkManager::addSocket(int sock) {
 
 bool NetworkManager::atMaxConnections() const { return getNumConnections() >= m_max_connections; }
 
-void NetworkManager::removeSocket(int sock_index) {
-  m_connections.erase(m_connections.begin() + sock_index);
-}
-
 int NetworkManager::indexOf(int sock) const {
   for (int i = 0; i < getNumConnections(); i++)
     if (m_connections[i].sock == sock) return i;
@@ -221,31 +217,32 @@ int NetworkManager::closeSockets(int sock_index, bool discard) {
     return -1;
   }
 
-  // Take each socket out of the list as it is closed (its descriptor is
-  // released even when close reports an error), then tell the objects, with
-  // the indices the sockets had when this call began. A socket with bytes
-  // still on their way leaves the list now and closes once they are out.
-  std::vector<int> closed;
+  // Close each socket, then take the closed ones out of the list at once
+  // (a descriptor is released even when close reports an error) and tell
+  // the objects, with the indices the sockets had when this call began. A
+  // socket with bytes still on their way leaves the list now and closes
+  // once they are out.
+  // Closed sockets may hold here what the open ones could: the cap of as
+  // many sockets as the program may accept or has had open at once.
+  uint64_t max_bytes =
+      uint64_t(std::max({m_max_connections, m_most_connections, MIN_CLOSED_CAPS})) *
+      uint64_t(m_max_pending_output);
+  int max_sockets = discard ? 0 : closedDescriptorBudget();
   int result = 0;
-  // Closed sockets still sending are bounded by what the program holds
-  // open: as many as it may accept or has had open at once (at least
-  // MIN_CLOSED_SOCKETS), each with the cap on its way here and as much in
-  // the system's send queue.
-  int max_closed = std::max({m_max_connections, m_most_connections, MIN_CLOSED_SOCKETS});
-  for (int k = 0; k < count; k++) {
-    Connection &c = m_connections[first];
-    c.queue.discard(first + k);
+  int done = 0;
+  while (done < count) {
+    Connection &c = m_connections[first + done];
+    c.queue.discard(first + done);
     int r = 0;
     int code = 0;
     if (discard) {
       r = platform::socketAbort(c.sock);
       code = platform::socketError();
     } else {
-      r = m_closed.close(c.sock, first + k, c.queue.takeUnsent(), max_closed,
-                         uint64_t(max_closed) * 2 * uint64_t(m_max_pending_output), &code);
+      r = m_closed.close(c.sock, first + done, c.queue.takeUnsent(), max_bytes, max_sockets,
+                         &code);
     }
-    removeSocket(first);
-    closed.push_back(first + k);
+    done++;
     if (r != 0) {
       lm.writeLog("NetworkManager::close(): Error! close() returned:");
       logSocketError(code);
@@ -253,7 +250,8 @@ int NetworkManager::closeSockets(int sock_index, bool discard) {
       break;
     }
   }
-  for (int old_index : closed) sendNetworkEvent(*this, NetworkEventLabel::CLOSE, old_index);
+  m_connections.erase(m_connections.begin() + first, m_connections.begin() + first + done);
+  for (int k = 0; k < done; k++) sendNetworkEvent(*this, NetworkEventLabel::CLOSE, first + k);
   return result;
 }
 
@@ -263,6 +261,16 @@ std::string NetworkManager::lostOutputText(int sock_index) const {
   if (platform::socketBytesUnacked(c.sock, &queued) != 0) queued = 0;
   if (c.queue.pending() == 0 && queued == 0) return std::string();
   return ", " + discardedText(c.queue.pending(), queued);
+}
+
+void NetworkManager::dropLostSocket(const char *p_op, int sock_index, int unread, int code) {
+  std::string lost = lostOutputText(sock_index);
+  if (unread > 0) lost = ", " + std::to_string(unread) + " bytes of a message unread" + lost;
+  if (code != 0 || !lost.empty())
+    LogManager::getInstance().writeLog("%s: Error! Socket %d lost%s%s", p_op, sock_index,
+                                       lost.c_str(), code != 0 ? ":" : ".");
+  if (code != 0) logSocketError(code);
+  closeSockets(sock_index, true);
 }
 
 bool NetworkManager::isDraining() const { return !m_closed.empty(); }
@@ -404,7 +412,7 @@ int NetworkManager::sendOut(const void *buffer, int bytes, int sock_index, bool 
     logSocketError(code);
     if (platform::isConnectionGone(code)) {
       lm.writeLog(1, "\tsocket is closed");
-      closeSockets(sock_index, true);
+      dropLostSocket("NetworkManager::send()", sock_index, 0, 0);
     }
     return -1;
   }
@@ -412,7 +420,7 @@ int NetworkManager::sendOut(const void *buffer, int bytes, int sock_index, bool 
   lm.writeLog("NetworkManager::send(): Warning! %d of %d bytes sent.", sent, bytes);
   if (code != 0) logSocketError(code);
   lm.writeLog("NetworkManager::send(): Error! Message cut short, closing socket %d.", sock_index);
-  closeSockets(sock_index, true);
+  dropLostSocket("NetworkManager::send()", sock_index, 0, 0);
   return -1;
 }
 
@@ -425,8 +433,13 @@ int NetworkManager::holdOutput(int sock_index, const char *p, int bytes, bool st
 
 int NetworkManager::flushOutput(int sock_index) {
   Connection &c = m_connections[sock_index];
-  if (c.queue.flush(c.sock, sock_index) == 0) return 0;
-  closeSockets(sock_index, true);
+  int code = 0;
+  if (c.queue.flush(c.sock, sock_index, &code) == 0) return 0;
+  // A failed socket's bytes are counted here; the no-progress line counts its own.
+  if (code != 0)
+    dropLostSocket("NetworkManager::send()", sock_index, 0, 0);
+  else
+    closeSockets(sock_index, true);
   return -1;
 }
 

@@ -40,7 +40,7 @@ class NetworkManager : public Manager {
   // Tests hand the manager connected descriptors through it (tests/support).
   friend struct NetworkManagerSeam;
   // Moves the start of a message out of the system (holdInput), and drops
-  // a connection that is down (lostOutputText, closeSockets).
+  // a connection that is down (dropLostSocket).
   friend int genDataEvents(int sock_index);
 
   // Logs how often the failure last logged came again since its line, if it did.
@@ -58,7 +58,6 @@ class NetworkManager : public Manager {
     if (sock < 0 || indexOf(sock) != -1 || atMaxConnections()) return -1;
     return addSocket(sock);
   }
-  void removeSocket(int sock_index);
   // Index of the connection of an OS socket, or -1.
   int indexOf(int sock) const;
   // The OS sockets of the connections, in index order.
@@ -70,6 +69,12 @@ class NetworkManager : public Manager {
   // What a socket whose connection is down loses of its output, for its
   // line: ", " and the bytes discarded, or empty when none were on their way.
   std::string lostOutputText(int sock_index) const;
+  // Closes a socket whose connection is down (or that failed), dropping
+  // what was on its way, with the line that counts it: "<p_op>: Error!
+  // Socket N lost[, U bytes of a message unread][, <bytes discarded>]",
+  // then ":" and the cause's line for an error code; with code 0 (the
+  // cause is logged already) "." and only when something was lost.
+  void dropLostSocket(const char *p_op, int sock_index, int unread, int code);
   // Sends what the socket takes of its unsent bytes. 0, or -1 when the
   // socket failed or stalled and was closed.
   int flushOutput(int sock_index);

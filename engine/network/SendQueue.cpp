@@ -87,11 +87,12 @@ int SendQueue::hold(int sock_index, const char *p, int bytes) {
   return 0;
 }
 
-int SendQueue::sendPending(int sock, int sock_index) {
+int SendQueue::sendPending(int sock, int sock_index, int *p_code) {
   LogManager &lm = LogManager::getInstance();
   int code = m_unsent.sendTo(sock);
   if (pending() == 0) return 0;
   if (code != 0) {
+    *p_code = code;
     // The stream ends mid-message: nothing more can go out in step.
     lm.writeLog("NetworkManager::send(): Error! Return is -1.");
     logSocketError(code);

@@ -47,7 +47,7 @@ class SendQueue {
 
   int refuse(int sock_index, uint64_t cost, int cap);  // checkRoom's -1, with its line
   void endRefusals(int sock_index);               // the count of a run of refusals
-  int sendPending(int sock, int sock_index);      // flush with bytes waiting
+  int sendPending(int sock, int sock_index, int *p_code);  // flush with bytes waiting
 
  public:
   // Unsent bytes.
@@ -87,10 +87,13 @@ class SendQueue {
   int hold(int sock_index, const char *p, int bytes);
 
   // Sends what the socket takes of the unsent bytes. 0, or -1 with lines
-  // when the socket failed or its peer made no progress for
-  // MAX_SEND_STALL_MS: the stream is out of step and the socket is to be
-  // closed.
-  int flush(int sock, int sock_index) { return pending() == 0 ? 0 : sendPending(sock, sock_index); }
+  // when the socket failed (its error code into *p_code) or its peer made
+  // no progress for MAX_SEND_STALL_MS (*p_code 0; the line counts what is
+  // dropped): the stream is out of step and the socket is to be closed.
+  int flush(int sock, int sock_index, int *p_code) {
+    *p_code = 0;
+    return pending() == 0 ? 0 : sendPending(sock, sock_index, p_code);
+  }
 
   // Follows the framing of bytes on their way out.
   void follow(int sock_index, const char *p, int bytes) { m_frames.follow(sock_index, p, bytes); }

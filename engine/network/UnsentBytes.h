@@ -33,6 +33,8 @@ class UnsentBytes {
   // has not acknowledged. A queue that shrank since the last look is
   // progress. Its size now.
   int lookAtQueue(int sock, int64_t now_us);
+  // The system's send queue at the last look.
+  int queued() const { return m_queued; }
 
   // Progress seen some other way (a close).
   void markTaken(int64_t now_us);

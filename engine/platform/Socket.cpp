@@ -7,9 +7,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 
 namespace vx {
@@ -122,6 +124,17 @@ int socketAbort(int sock) {
   lg.l_linger = 0;
   ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &lg, sizeof(lg));
   return ::close(sock);
+}
+
+int socketHandOver(int sock) {
+  ::shutdown(sock, SHUT_WR);
+  return ::close(sock);
+}
+
+long descriptorLimit() {
+  struct rlimit lim;
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return -1;
+  return lim.rlim_cur > rlim_t(LONG_MAX) ? -1 : static_cast<long>(lim.rlim_cur);
 }
 
 int resolveAddress(const char *host, const char *port, struct addrinfo **pp_result) {

@@ -41,6 +41,14 @@ int socketClose(int sock);
 // Closes a descriptor at once, throwing away what it still holds to send
 // (the peer sees a reset rather than a clean end): 0 or -1.
 int socketAbort(int sock);
+// Shuts the sending side and closes the descriptor, without a reset: the
+// system goes on delivering what it holds, then the peer sees a clean end.
+// 0 or -1 (close's result).
+int socketHandOver(int sock);
+
+// The most descriptors this process may have open (its soft limit), or -1
+// when it has none or it cannot be read.
+long descriptorLimit();
 
 // getaddrinfo for IPv4 TCP; 0 or its non-zero result. freeAddresses frees it.
 int resolveAddress(const char *host, const char *port, struct addrinfo **pp_result);

@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,6 +150,28 @@ inline int openDescriptors() {
   ::closedir(d);
   return n - 1;  // the directory stream itself
 }
+
+// While it lives, this process may have descriptors below limit open (by
+// default: none further than those open now; 0 leaves the limit as it is);
+// set tells whether it holds.
+struct DescriptorLimit {
+  struct rlimit old;
+  bool set = false;
+  explicit DescriptorLimit(int limit = -1) {
+    if (limit == 0) return;
+    if (limit < 0) {
+      limit = ::open("/dev/null", O_RDONLY);
+      ::close(limit);
+    }
+    if (limit < 0 || ::getrlimit(RLIMIT_NOFILE, &old) != 0) return;
+    struct rlimit low = old;
+    low.rlim_cur = static_cast<rlim_t>(limit);
+    set = ::setrlimit(RLIMIT_NOFILE, &low) == 0;
+  }
+  ~DescriptorLimit() {
+    if (set) ::setrlimit(RLIMIT_NOFILE, &old);
+  }
+};
 
 // Writes all of data to a descriptor; false on failure.
 inline bool writeAll(int fd, const std::string &data) {

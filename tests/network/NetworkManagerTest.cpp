@@ -580,10 +580,17 @@ TEST_F(NetworkManagerTest, PeerClosingGivesOneCloseEvent) {
   EXPECT_EQ(rec->seen[0].index, 0);
 }
 
+// A send to all finds the first socket's peer gone: the socket is closed
+// with the send lines and one that counts the bytes that were on their way
+// to it, and the later ones, moved down, are served.
 TEST_F(NetworkManagerTest, SendToAllServesTheSocketThatMovesDown) {
   Recorder *rec = new Recorder;
   Pair dead, b, c;
   adopt({&dead, &b, &c});
+  std::string fill(65536, 'f');
+  while (::send(dead.fd[0], fill.data(), fill.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+  }
+  ASSERT_EQ(nm.send(fill.data(), 1000, 0), 0);
   dead.hangUp();
   LogManager::getInstance().setLogLevel(1);
 
@@ -595,9 +602,11 @@ TEST_F(NetworkManagerTest, SendToAllServesTheSocketThatMovesDown) {
   std::vector<std::string> lines = env.logLines();
   auto it = std::find(lines.begin(), lines.end(), "NetworkManager::send(): Error! Return is -1.");
   ASSERT_NE(it, lines.end());
-  ASSERT_GE(lines.end() - it, 3);
+  ASSERT_GE(lines.end() - it, 4);
   EXPECT_EQ(*(it + 1), "\t32 - Broken pipe");
   EXPECT_EQ(*(it + 2), "\tsocket is closed");
+  EXPECT_EQ(*(it + 3), "NetworkManager::send(): Error! Socket 0 lost, 1000 unsent bytes discarded "
+                       "(1000 held here, 0 in the system's send queue).");
 
   // Delay 0 on one, 2 on the other: one sent now, one queued.
   ASSERT_EQ(nm.setDelay(2, 1), 0);
@@ -687,59 +696,128 @@ TEST_F(NetworkManagerTest, SendDelayedServesTheSocketThatMovesDown) {
   EXPECT_EQ(rec->count(NetworkEventLabel::CLOSE), 1);
 }
 
-// The send cap and the closed-socket bound against a plain model, over
-// random sockets adopted (their system queue full, 64 bytes held), runs of
-// delayed sends of every size (empty and tiny ones included) under a low
-// cap, limits raised and lowered, and sockets closed one at a time or all
-// at once: what each send gives, and which closed sockets are kept
-// (oldest given up first, the one just closed always kept).
+// The send cap and the closed sockets' bounds against a plain model, over
+// random sockets adopted (their system queue full), runs of delayed and
+// immediate sends of every size under a low cap, limits raised and lowered,
+// sockets closed one at a time or all at once, and closed sockets whose
+// peers read what waits: what each send gives, and which closed sockets are
+// kept, handed to the system (no line; the peer gets every byte, then the
+// end) or given up (a line each), within the bytes held here (the cap of
+// max(limit, peak, MIN_CLOSED_CAPS) sockets) and a quarter of the
+// descriptor limit.
 TEST_F(NetworkManagerTest, SendCapAndClosedSocketsFollowAModel) {
-  const int cap = 16 * 1024;
-  const int sizes[] = {0, 4, 60, 1000, 4000};
-  std::mt19937 rng(35);
-  std::vector<std::unique_ptr<Pair>> pairs;
-  std::vector<uint64_t> held;  // per socket index: what counts toward the cap
-  std::deque<int> kept;        // closed sockets still open, oldest first
-  int limit = 3, peak = 0;
-  for (int op = 0; op < 1500; op++) {
-    int n = nm.getNumConnections(), what = int(rng() % 8);
-    if (what == 0) {
-      nm.setMaxConnections(limit = int(rng() % 8));
-    } else if (what < 3 && n < limit) {
-      pairs.push_back(std::make_unique<Pair>());
-      int fd = pairs.back()->fd[0];
-      ::fcntl(fd, F_SETFL, O_NONBLOCK);
-      std::string fill(65536, 'f');
-      while (::send(fd, fill.data(), fill.size(), MSG_NOSIGNAL) > 0) {
+  const int cap = 16 * 1024, nofile = 64;
+  const size_t budget = size_t(std::clamp(nofile / CLOSED_DESCRIPTOR_SHARE,
+                                          MIN_CLOSED_DESCRIPTORS, MAX_CLOSED_DESCRIPTORS));
+  const int sizes[] = {0, 4, 60, 1000, 6000};
+  struct Sock {
+    std::unique_ptr<Pair> pair;
+    uint64_t held = 0, unsent = 0;  // toward the cap; held here (closed: the model's own)
+    size_t waiting = 0;             // written to the socket, unread by the peer
+  };
+  nettest::DescriptorLimit descriptors(nofile);
+  ASSERT_TRUE(descriptors.set);
+  NetworkManagerSeam::setMaxPendingOutput(cap);
+  const std::string given_up_line = "NetworkManager::close(): Error! Closed socket (m_sock[] was ";
+  // Reads what waits for the peer of s: true when it is exactly s.waiting
+  // bytes, then (with end) the end of the stream.
+  auto peerReads = [](Sock &s, bool end) {
+    std::vector<char> buf(s.waiting + 1);
+    size_t got = 0;
+    for (ssize_t r; (r = ::recv(s.pair->fd[1], &buf[got], buf.size() - got, MSG_DONTWAIT)) > 0;)
+      got += size_t(r);
+    return got == s.waiting && (!end || ::recv(s.pair->fd[1], buf.data(), 1, MSG_DONTWAIT) == 0);
+  };
+  int peak = 0;
+  for (unsigned seed = 1; seed <= 3; seed++) {
+    std::mt19937 rng(seed);
+    std::vector<Sock> open, kept;  // by socket index; kept in the order closed
+    int limit = 3;
+    nm.setMaxConnections(limit);
+    size_t lines_seen = env.logLines().size();
+    for (int op = 0; op < 1000 && !HasFailure(); op++) {
+      int n = nm.getNumConnections(), what = int(rng() % 10);
+      SCOPED_TRACE("seed " + std::to_string(seed) + " op " + std::to_string(op));
+      if (what == 0) {
+        nm.setMaxConnections(limit = int(rng() % 8));
+      } else if (what < 4 && n < limit) {
+        Sock s;
+        s.pair = std::make_unique<Pair>();
+        int fd = s.pair->fd[0];
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        std::string fill(65536, 'f');
+        for (ssize_t r; (r = ::send(fd, fill.data(), fill.size(), MSG_NOSIGNAL)) > 0;)
+          s.waiting += size_t(r);
+        ASSERT_EQ(NetworkManagerSeam::adoptSocket(fd), n);
+        int first_bytes = rng() % 2 ? 64 : 12000;
+        ASSERT_EQ(nm.send(std::string(first_bytes, 'u').data(), first_bytes, n), 0);
+        ASSERT_EQ(nm.setDelay(1000, n), 0);
+        s.held = s.unsent = uint64_t(first_bytes);
+        open.push_back(std::move(s));
+        peak = std::max(peak, n + 1);
+      } else if (what < 7 && n > 0) {
+        // Delayed (counts 64 more), or at once (held here behind the full queue).
+        int i = int(rng() % n), bytes = sizes[rng() % 5];
+        bool now = what > 4;
+        uint64_t cost = uint64_t(bytes) + (now ? 0 : DELAYED_MESSAGE_OVERHEAD);
+        bool fits = open[i].held + cost <= uint64_t(cap);
+        if (now) nm.setDelay(0, i);
+        EXPECT_EQ(nm.send(std::string(bytes, 's').data(), bytes, i), fits ? 0 : -1);
+        if (now) nm.setDelay(1000, i);
+        if (fits) open[i].held += cost, open[i].unsent += now ? bytes : 0;
+      } else if (what < 9 && n > 0) {
+        int i = rng() % 3 == 0 ? -1 : int(rng() % n);
+        int first = i == -1 ? 0 : i, end = i == -1 ? n : i + 1;
+        uint64_t max_bytes = uint64_t(std::max({limit, peak, MIN_CLOSED_CAPS})) * cap;
+        std::vector<Sock> handed, given_up;
+        for (int k = first; k < end; k++) {
+          Sock &s = open[k];
+          uint64_t held_here = 0;
+          for (const Sock &c : kept) held_here += c.unsent;
+          if (s.unsent > 0 && held_here + s.unsent > max_bytes) {
+            given_up.push_back(std::move(s));
+            continue;
+          }
+          for (auto c = kept.begin(); kept.size() >= budget && c != kept.end();)
+            c = c->unsent > 0 ? c + 1 : (handed.push_back(std::move(*c)), kept.erase(c));
+          if (kept.size() < budget)
+            kept.push_back(std::move(s));
+          else
+            (s.unsent == 0 ? handed : given_up).push_back(std::move(s));
+        }
+        ASSERT_EQ(nm.close(i), 0);
+        std::vector<std::string> lines = env.logLines();
+        std::vector<int> given_up_fds, lined_fds;
+        for (const Sock &s : given_up) given_up_fds.push_back(s.pair->fd[0]);
+        for (size_t l = lines_seen; l < lines.size(); l++)
+          if (lines[l].rfind(given_up_line, 0) == 0)
+            lined_fds.push_back(atoi(lines[l].c_str() + given_up_line.size()));
+        lines_seen = lines.size();
+        EXPECT_EQ(lined_fds, given_up_fds);
+        for (Sock &s : handed) EXPECT_TRUE(peerReads(s, true)) << s.pair->fd[0];
+        for (int fd : given_up_fds) EXPECT_FALSE(isOpen(fd));
+        open.erase(open.begin() + first, open.begin() + end);
+      } else if (!kept.empty()) {
+        // A closed socket's peer reads what waits; the step sends what is held.
+        size_t k = rng() % kept.size();
+        EXPECT_TRUE(peerReads(kept[k], false));
+        kept[k].waiting = kept[k].unsent;
+        kept[k].unsent = 0;
+        nm.sendDelayed();
+        if (kept[k].waiting == 0) {
+          EXPECT_FALSE(isOpen(kept[k].pair->fd[0]));
+          kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
+        }
       }
-      ASSERT_EQ(NetworkManagerSeam::adoptSocket(fd), n);
-      ASSERT_EQ(nm.send(fill.data(), 64, n), 0);
-      ASSERT_EQ(nm.setDelay(1000, n), 0);
-      held.push_back(64);
-      peak = std::max(peak, n + 1);
-    } else if (what < 7 && n > 0) {
-      int i = int(rng() % n), bytes = sizes[rng() % 5];
-      bool fits = held[i] + bytes + DELAYED_MESSAGE_OVERHEAD <= uint64_t(cap);
-      NetworkManagerSeam::setMaxPendingOutput(cap);
-      EXPECT_EQ(nm.send(std::string(bytes, 's').data(), bytes, i), fits ? 0 : -1) << op;
-      NetworkManagerSeam::setMaxPendingOutput(MAX_PENDING_OUTPUT);
-      if (fits) held[i] += bytes + DELAYED_MESSAGE_OVERHEAD;
-    } else if (n > 0) {
-      int i = rng() % 3 == 0 ? -1 : int(rng() % n);
-      size_t bound = size_t(std::max({limit, peak, MIN_CLOSED_SOCKETS}));
-      std::vector<int> gone;
-      for (int k = i == -1 ? 0 : i; k < (i == -1 ? n : i + 1); k++) {
-        for (; kept.size() >= bound; kept.pop_front()) gone.push_back(kept.front());
-        kept.push_back(nm.getSocket(k));
-      }
-      ASSERT_EQ(nm.close(i), 0);
-      held.erase(held.begin() + (i == -1 ? 0 : i), i == -1 ? held.end() : held.begin() + i + 1);
-      for (int fd : gone) EXPECT_FALSE(isOpen(fd)) << op;
-      for (int fd : kept) EXPECT_TRUE(isOpen(fd)) << op;
+      for (const Sock &c : kept) EXPECT_TRUE(isOpen(c.pair->fd[0]));
+      EXPECT_EQ(nm.isDraining(), !kept.empty());
     }
+    // Their peers leave: every socket, open or closed, is let go.
+    kept.clear();
+    open.clear();
+    nm.close(-1);
+    nm.sendDelayed();
+    EXPECT_FALSE(nm.isDraining());
   }
-  // Their peers leave: every closed socket is let go.
-  pairs.clear();
-  nm.sendDelayed();
-  EXPECT_FALSE(nm.isDraining());
+  NetworkManagerSeam::setMaxPendingOutput(MAX_PENDING_OUTPUT);
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include "NetTest.h"
 #include "network/NetworkManager.h"
@@ -144,6 +145,14 @@ class NetworkPlainPeer : public ::testing::Test {
 
   enum Ending { CLOSE, SHUT_DOWN, SHUT_DOWN_NEVER_READ };
   void burstThenEnd(Ending ending);
+  struct InTurn {
+    int connections;
+    int every_us;         // a new connection at most this often
+    int rate;             // bytes a second each reader takes
+    int64_t hold_us = 0;  // readers take nothing before this
+    int nofile = 0;       // descriptor limit while serving (0: as it is)
+  };
+  void closeInTurn(bool serve, const InTurn &t);
 };
 
 // Three clients hold the default maximum and leave with 2 bytes, 20 bytes of
@@ -247,27 +256,6 @@ TEST_F(NetworkPlainPeer, PeersThatLeaveAreClosedAndMakeRoom) {
   EXPECT_EQ(peer.wait(), 0);
 }
 
-namespace {
-
-// While it lives, this process can open no further descriptor.
-struct NoFreeDescriptors {
-  struct rlimit old;
-  bool set = false;
-  NoFreeDescriptors() {
-    int lowest = ::open("/dev/null", O_RDONLY);
-    ::close(lowest);
-    if (lowest < 0 || ::getrlimit(RLIMIT_NOFILE, &old) != 0) return;
-    struct rlimit low = old;
-    low.rlim_cur = static_cast<rlim_t>(lowest);
-    set = ::setrlimit(RLIMIT_NOFILE, &low) == 0;
-  }
-  ~NoFreeDescriptors() {
-    if (set) ::setrlimit(RLIMIT_NOFILE, &old);
-  }
-};
-
-} // namespace
-
 // Out of descriptors, accept fails at every call (-2): the same failure has
 // one error line in ACCEPT_ERROR_LOG_MS (on a fake clock), whatever
 // succeeds in between, then the count since, at the next call after that
@@ -285,7 +273,7 @@ TEST_F(NetworkPlainPeer, FailingAcceptsAreLoggedOncePerRun) {
   ASSERT_EQ(nm.setServer(true, std::to_string(port)), 0);
   ASSERT_EQ(nextCommand(ready.fd[0]), 'C');
   auto failures = [&](int calls) {
-    NoFreeDescriptors limit;
+    nettest::DescriptorLimit limit;
     int failed = 0;
     for (int k = 0; k < calls && limit.set; k++) failed += nm.accept() == -2;
     return failed;
@@ -452,14 +440,15 @@ int readSeqMessagesThenEnd(int fd, int count, int32_t size) {
 } // namespace
 
 // The engine as a client with more connections than the limit of 3 and
-// than MIN_CLOSED_SOCKETS sends a burst on each, then closes them all or
+// than MIN_CLOSED_CAPS sends a burst on each, then closes them all or
 // shuts down at once, to a server that has sent bytes the engine never
 // reads and that reads late through small receive buffers: on every
 // connection every message send accepted arrives whole and in order, then
-// a clean end. A server that never reads is given up at shut-down after
-// the bounded wait, with the bytes counted, and sees a reset.
+// a clean end. A server that never reads, with bytes still held here, is
+// given up at shut-down after the bounded wait, with the bytes counted, and
+// sees a reset.
 void NetworkPlainPeer::burstThenEnd(Ending ending) {
-  const int connections = ending == SHUT_DOWN_NEVER_READ ? 1 : MIN_CLOSED_SOCKETS + 2;
+  const int connections = ending == SHUT_DOWN_NEVER_READ ? 1 : MIN_CLOSED_CAPS + 2;
   const int count = 20;
   const int32_t size = 60000;
   env.writeConfig(FAST_LOOP_CONFIG);
@@ -498,6 +487,11 @@ void NetworkPlainPeer::burstThenEnd(Ending ending) {
   ASSERT_TRUE(waitFor([&] { return nm.connect("127.0.0.1", std::to_string(port)) == 0; }));
   for (int k = 1; k < connections; k++)
     ASSERT_EQ(nm.connect("127.0.0.1", std::to_string(port)), k);
+  // Bytes the system has taken are delivered after shut-down: the one
+  // given up must hold some here.
+  int small = 16 * 1024;
+  if (ending == SHUT_DOWN_NEVER_READ)
+    ::setsockopt(nm.getSocket(0), SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
   for (int k = 0; k < connections; k++) {
     ASSERT_TRUE(waitFor([&] { return nm.isData(k) == 5; }));
     for (int seq = 0; seq < count; seq++) {
@@ -555,6 +549,111 @@ TEST_F(NetworkPlainPeer, AcceptedBytesOutliveShutDown) { burstThenEnd(SHUT_DOWN)
 
 TEST_F(NetworkPlainPeer, ShutDownGivesUpOnAPeerThatNeverReads) {
   burstThenEnd(SHUT_DOWN_NEVER_READ);
+}
+
+namespace {
+
+// The peer's side of connections that come one at a time (next gives a new
+// descriptor or -1), each read at rate bytes a second once hold_us have
+// passed: 0 when each brought expect, then a clean end, within 20 s.
+int readEach(const std::function<int()> &next, int connections, const std::string &expect,
+             int rate, int64_t hold_us) {
+  struct Reader {
+    int fd;
+    size_t got;
+    int64_t start;
+  };
+  std::vector<Reader> readers;
+  std::vector<char> buf(65536);
+  int64_t begin = platform::nowMicros();
+  for (int done = 0; done < connections; ::usleep(2000)) {
+    int64_t now = platform::nowMicros();
+    if (now > begin + 20000000) return 30;
+    int fd = int(readers.size()) < connections ? next() : -1;
+    if (fd >= 0) readers.push_back({fd, 0, std::max(now, begin + hold_us)});
+    for (Reader &r : readers) {
+      int64_t allowed = (now - r.start) * rate / 1000000 - int64_t(r.got);
+      if (r.fd < 0 || allowed <= 0) continue;
+      ssize_t n = ::recv(r.fd, buf.data(), std::min<size_t>(buf.size(), size_t(allowed)), MSG_DONTWAIT);
+      if (n < 0 && errno == EAGAIN) continue;
+      if (n < 0 || (n == 0 && r.got != expect.size())) return 31;
+      if (n > 0 && (r.got + size_t(n) > expect.size() || memcmp(buf.data(), &expect[r.got], size_t(n))))
+        return 32;
+      r.got += size_t(n);
+      if (n == 0) ::close(r.fd), r.fd = -1, done++;
+    }
+  }
+  return 0;
+}
+
+} // namespace
+
+// Closing in turn faster than the peers read: as a server that serves each
+// client as it comes and closes it, or as a client making one upload after
+// another, 200 KB each, to readers with small buffers. Every byte arrives,
+// then a clean end, and nothing is dropped.
+void NetworkPlainPeer::closeInTurn(bool serve, const InTurn &t) {
+  std::string upload;
+  for (int seq = 0; seq < 20; seq++) upload += nettest::seqMessage(seq, 10000);
+  Child peer([&]() -> int {
+    int l = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int small = 16 * 1024;
+    ::setsockopt(l, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in a = nettest::loopback(port);
+    if (!serve && (::bind(l, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0 || ::listen(l, 16) != 0))
+      return 10;
+    int64_t next_at = 0;
+    auto next = [&]() -> int {
+      if (!serve) return ::accept(l, nullptr, nullptr);
+      if (platform::nowMicros() < next_at) return -1;
+      next_at = platform::nowMicros() + t.every_us;
+      return plainConnect(port, small);
+    };
+    return readEach(next, t.connections, upload, t.rate, t.hold_us);
+  });
+  ASSERT_NO_FATAL_FAILURE(startEngine(peer, false, false));
+  ASSERT_TRUE(!serve || nm.setServer(true, std::to_string(port)) == 0);
+  nettest::DescriptorLimit lowered(t.nofile);
+  int before = nettest::openDescriptors(), most = 0, done = 0;
+  int64_t next_at = 0, end = platform::nowMicros() + 20000000;
+  while ((done < t.connections || nm.isDraining()) && platform::nowMicros() < end) {
+    int index = -1;
+    if (serve) {
+      index = nm.accept();
+    } else if (done < t.connections && platform::nowMicros() >= next_at) {
+      index = nm.connect("127.0.0.1", std::to_string(port));
+      next_at = platform::nowMicros() + t.every_us;
+    }
+    if (index >= 0) {
+      EXPECT_EQ(nm.send(upload.data(), static_cast<int>(upload.size()), index), 0);
+      EXPECT_EQ(nm.close(index), 0);
+      done++;
+    }
+    nm.sendDelayed();
+    most = std::max(most, nettest::openDescriptors() - before);
+    ::usleep(1000);
+  }
+  EXPECT_EQ(done, t.connections);
+  // More at once than the old bound of 4, or no more than the budget.
+  EXPECT_TRUE(t.nofile > 0 ? most <= t.nofile / CLOSED_DESCRIPTOR_SHARE + 1 : most > 4) << most;
+  EXPECT_FALSE(env.logContains("discarded"));
+  EXPECT_EQ(peer.wait(20000), 0);
+}
+
+// A client every 250 ms, read at 100 KB/s: more closed sockets still
+// sending at once than the old bound of 4.
+TEST_F(NetworkPlainPeer, ServerClosingInTurnLosesNothing) { closeInTurn(true, {8, 250000, 100000}); }
+
+TEST_F(NetworkPlainPeer, ClientUploadingInTurnLosesNothing) {
+  closeInTurn(false, {8, 250000, 100000});
+}
+
+// A storm of clients that do not read until all are served, past the
+// descriptor budget (a quarter of a limit lowered to 64): no more closed
+// sockets stay open than that; the oldest are handed to the system, which
+// goes on delivering.
+TEST_F(NetworkPlainPeer, StormOfClientsThatDoNotReadStaysBounded) {
+  closeInTurn(true, {40, 3000, 10000000, 1000000, 64});
 }
 
 namespace {
@@ -635,69 +734,62 @@ TEST_F(NetworkPlainPeer, ClosedSocketWhosePeerResetsIsLetGo) {
   EXPECT_EQ(lines[at + 1], "\t104 - Connection reset by peer");
 }
 
-// Closed sockets with bytes on their way are bounded (here at
-// MIN_CLOSED_SOCKETS) in bytes: twice as many times the send cap. A socket
-// closed past the bound has the oldest given up first, each with a line
-// that counts its bytes: with what its peer holds unread, at least all it
-// was sent.
-TEST_F(NetworkPlainPeer, ClosedSocketsAreBoundedOldestFirst) {
-  const int count = 16;
+// Closed sockets hold here at most the cap (lowered to 128 KiB) of
+// max(limit, peak, MIN_CLOSED_CAPS) sockets: four closed with about the cap
+// held each are kept, and a fifth whose bytes do not fit is the one given
+// up, not an older one nearer its end, with a line that counts its bytes:
+// with what its peer holds unread, at least all it was sent.
+TEST_F(NetworkPlainPeer, ClosedSocketIsGivenUpOnlyWhenItsBytesDoNotFit) {
+  const int cap = 128 * 1024, size = 1024;
   Pipe cmd, report;
   Child peer([&]() -> int {
     int s[5];
     for (int k = 0; k < 5; k++)
-      if ((s[k] = plainConnect(port)) < 0) return 10 + k;
+      if ((s[k] = plainConnect(port, 16 * 1024)) < 0) return 10 + k;
     if (nextCommand(cmd.fd[0]) != 'Q') return 20;
     int unread = -1;
-    if (::ioctl(s[0], FIONREAD, &unread) != 0) return 21;
-    if (::write(report.fd[1], &unread, sizeof(unread)) != sizeof(unread)) return 22;
-    return nextCommand(cmd.fd[0]) == 'E' ? 0 : 23;
+    if (::ioctl(s[4], FIONREAD, &unread) != 0) return 21;
+    return ::write(report.fd[1], &unread, sizeof(unread)) == sizeof(unread) ? 0 : 22;
   });
   ASSERT_NO_FATAL_FAILURE(startEngine(peer, false, true));
   ASSERT_TRUE(waitFor([&] {
     nm.accept();
     return nm.getNumConnections() == 3;
   }));
+  NetworkManagerSeam::setMaxPendingOutput(cap);
   std::vector<int> fds;
-  for (int i = 0; i < 3; i++) {
+  int64_t taken = 0;
+  auto fill = [&](int i) {
+    int small = 16 * 1024;
     fds.push_back(nm.getSocket(i));
-    ASSERT_EQ(sendLargest(nm, i, count), count);
+    ::setsockopt(fds.back(), SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
+    std::string m = nettest::seqMessage(0, size);
+    for (taken = 0; taken < 1000 * size && nm.send(m.data(), size, i) == 0;) taken += size;
+  };
+  for (int i = 0; i < 3; i++) fill(i);
+  EXPECT_EQ(nm.close(-1), 0);
+  for (int k = 3; k < 5; k++) {
+    ASSERT_TRUE(waitFor([&] { return nm.accept() == 0; }));
+    fill(0);
+    EXPECT_EQ(nm.close(0), 0);
   }
-  ASSERT_EQ(nm.close(-1), 0);
-  EXPECT_TRUE(droppedLines(env, "NetworkManager::close(): ").empty());
-  // A fourth is kept too: at least MIN_CLOSED_SOCKETS are.
-  ASSERT_TRUE(waitFor([&] { return nm.accept() == 0; }));
-  fds.push_back(nm.getSocket(0));
-  ASSERT_EQ(sendLargest(nm, 0, count), count);
-  ASSERT_EQ(nm.close(0), 0);
-  EXPECT_TRUE(droppedLines(env, "NetworkManager::close(): ").empty());
-  // A fifth, with a cap that makes the bytes kept pass the bound.
-  ASSERT_TRUE(waitFor([&] { return nm.accept() == 0; }));
-  NetworkManagerSeam::setMaxPendingOutput(MAX_MESSAGE_SIZE);
-  sendLargest(nm, 0, count);
-  int closed = nm.close(0);
   NetworkManagerSeam::setMaxPendingOutput(MAX_PENDING_OUTPUT);
   cmd.say('Q');
   int unread = -1;
   EXPECT_TRUE(readExactly(report.fd[0], reinterpret_cast<char *>(&unread), sizeof(unread), 10000));
-  EXPECT_EQ(closed, 0);
-  EXPECT_TRUE(nm.isDraining());
-
   std::vector<Dropped> dropped = droppedLines(env, "NetworkManager::close(): ");
-  ASSERT_EQ(dropped.size(), 4u);
-  for (size_t k = 0; k < dropped.size(); k++) {
-    EXPECT_EQ(dropped[k].fd, fds[k]);
-    EXPECT_EQ(dropped[k].rest,
-              " given up to make room for socket 0 (closed sockets keep at most 4 sockets and " +
-                  std::to_string(2 * 4 * MAX_MESSAGE_SIZE) + " bytes on their way)");
-    EXPECT_GT(dropped[k].all, 0u);
-    EXPECT_EQ(dropped[k].all, dropped[k].held + static_cast<unsigned long long>(dropped[k].queued));
-  }
-  // Bytes the peer's system took but had not acknowledged yet count on both sides.
-  const unsigned long long sent = static_cast<unsigned long long>(count) * MAX_MESSAGE_SIZE;
-  EXPECT_LE(dropped[0].all, sent);
-  EXPECT_GE(dropped[0].all + static_cast<unsigned long long>(unread), sent);
-  cmd.say('E');
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0].fd, fds[4]);
+  EXPECT_EQ(dropped[0].rest.rfind(" given up: its " + std::to_string(dropped[0].held) +
+                                      " bytes held here do not fit (closed sockets hold at most " +
+                                      std::to_string(4 * cap) + ", ",
+                                  0),
+            0u);
+  EXPECT_GT(dropped[0].held, uint64_t(cap - 2 * size));
+  EXPECT_EQ(dropped[0].all, dropped[0].held + static_cast<unsigned long long>(dropped[0].queued));
+  EXPECT_LE(dropped[0].all, uint64_t(taken));
+  EXPECT_GE(dropped[0].all + uint64_t(unread), uint64_t(taken));
+  EXPECT_TRUE(nm.isDraining());
   EXPECT_EQ(peer.wait(), 0);
 }
 
