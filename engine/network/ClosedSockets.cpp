@@ -25,15 +25,6 @@ uint64_t onTheirWay(const UnsentBytes &unsent) {
   return uint64_t(unsent.pending()) + uint64_t(unsent.queued());
 }
 
-// Closes a descriptor whose bytes the system goes on delivering.
-void handOver(int sock, const char *p_op) {
-  platform::socketDiscardInput(sock, CLOSED_DISCARD_BYTES);
-  if (platform::socketHandOver(sock) == 0) return;
-  int code = platform::socketError();
-  LogManager::getInstance().writeLog("%s: Error! close() returned:", p_op);
-  logSocketError(code);
-}
-
 } // namespace
 
 int closedDescriptorBudget() {
@@ -46,13 +37,15 @@ int closedDescriptorBudget() {
 int ClosedSockets::close(int sock, int sock_index, UnsentBytes unsent, uint64_t max_bytes,
                          int max_sockets, int *p_code) {
   LogManager &lm = LogManager::getInstance();
-  Draining d{sock, std::move(unsent)};
+  Draining d{sock, std::move(unsent), false};
   // The no-progress time goes on from before the close.
   int64_t now = platform::nowMicros();
   if (d.unsent.pending() == 0) d.unsent.markTaken(now);
   d.unsent.lookAtQueue(sock, now);
   *p_code = 0;
   int state = drain(d, "NetworkManager::close()");
+  // What came before the close is no sign that more will.
+  d.talking = false;
   if (state == 1) {
     int r = platform::socketClose(sock);
     *p_code = platform::socketError();
@@ -75,12 +68,7 @@ int ClosedSockets::close(int sock, int sock_index, UnsentBytes unsent, uint64_t 
   while (m_open >= max_sockets && handOverOldest()) {
   }
   if (m_open >= max_sockets) {
-    if (held == 0) {
-      platform::socketDiscardInput(sock, CLOSED_DISCARD_BYTES);
-      int r = platform::socketHandOver(sock);
-      *p_code = platform::socketError();
-      return r;
-    }
+    if (held == 0) return handOver(d, true, p_code);
     lm.writeLog("NetworkManager::close(): Error! Closed socket (m_sock[] was %d) given up: "
                 "closed sockets keep at most %d descriptors, each holding bytes here: %s.",
                 sock, max_sockets, dropped.c_str());
@@ -88,8 +76,9 @@ int ClosedSockets::close(int sock, int sock_index, UnsentBytes unsent, uint64_t 
     return 0;
   }
   try {
-    // m_empty has room for every socket kept, whichever hold nothing.
-    if (m_empty.capacity() < m_sockets.size() + 1) m_empty.reserve(2 * (m_sockets.size() + 1));
+    // Both lists have room for every socket kept, whichever hold nothing.
+    for (Idle *p_idle : {&m_quiet, &m_talking})
+      if (p_idle->places.capacity() < m_sockets.size() + 1) p_idle->places.reserve(2 * (m_sockets.size() + 1));
     m_sockets.push_back(std::move(d));
   } catch (const std::bad_alloc &) {
     lm.writeLog(
@@ -99,22 +88,40 @@ int ClosedSockets::close(int sock, int sock_index, UnsentBytes unsent, uint64_t 
     platform::socketAbort(sock);
     return 0;
   }
-  if (held == 0) m_empty.push_back(m_sockets.size() - 1);
+  if (held == 0) m_quiet.places.push_back(m_sockets.size() - 1);
   m_held += held;
   m_open++;
   return 0;
 }
 
 bool ClosedSockets::handOverOldest() {
-  while (m_empty_at < m_empty.size()) {
-    Draining &d = m_sockets[m_empty[m_empty_at++]];
-    if (d.sock == -1) continue;
-    handOver(d.sock, "NetworkManager::close()");
-    d.sock = -1;
-    m_open--;
-    return true;
-  }
+  for (Idle *p_idle : {&m_quiet, &m_talking})
+    while (p_idle->at < p_idle->places.size()) {
+      Draining &d = m_sockets[p_idle->places[p_idle->at++]];
+      if (d.sock == -1) continue;
+      int code = 0;
+      if (handOver(d, true, &code) != 0) {
+        LogManager::getInstance().writeLog("NetworkManager::close(): Error! close() returned:");
+        logSocketError(code);
+      }
+      m_open--;
+      return true;
+    }
   return false;
+}
+
+int ClosedSockets::handOver(Draining &d, bool tell, int *p_code) {
+  platform::socketDiscardInput(d.sock, CLOSED_DISCARD_BYTES);
+  d.unsent.lookAtQueue(d.sock, platform::nowMicros());
+  if (tell && d.unsent.queued() > 0)
+    LogManager::getInstance().writeLog(
+        "NetworkManager::close(): Warning! Closed socket (m_sock[] was %d) handed to the system with "
+        "%d unsent bytes in its send queue, lost should its peer send to it.",
+        d.sock, d.unsent.queued());
+  int r = platform::socketHandOver(d.sock);
+  *p_code = r == 0 ? 0 : platform::socketError();
+  d.sock = -1;
+  return r;
 }
 
 // "m_sock[]" in these lines names the socket list as the send lines do.
@@ -122,7 +129,9 @@ int ClosedSockets::drain(Draining &d, const char *p_op) {
   LogManager &lm = LogManager::getInstance();
   // Unread input at the close would make the system reset the connection
   // and drop what is still on its way.
-  int code = platform::socketDiscardInput(d.sock, CLOSED_DISCARD_BYTES);
+  int taken = 0;
+  int code = platform::socketDiscardInput(d.sock, CLOSED_DISCARD_BYTES, &taken);
+  if (taken > 0) d.talking = true;
   if (code == 0) code = d.unsent.sendTo(d.sock);
   // A reset whose error an earlier call took shows only in the socket's
   // state (code stays 0).
@@ -153,8 +162,10 @@ int ClosedSockets::drain(Draining &d, const char *p_op) {
 
 void ClosedSockets::drainAll(const char *p_op) {
   size_t kept = 0;
-  m_empty.clear();
-  m_empty_at = 0;
+  for (Idle *p_idle : {&m_quiet, &m_talking}) {
+    p_idle->places.clear();
+    p_idle->at = 0;
+  }
   m_held = 0;
   for (size_t i = 0; i < m_sockets.size(); i++) {
     Draining &d = m_sockets[i];
@@ -167,8 +178,8 @@ void ClosedSockets::drainAll(const char *p_op) {
     }
     if (state != 0) continue;
     if (kept != i) m_sockets[kept] = std::move(d);
-    // m_empty has room for them all (close saw to it).
-    if (m_sockets[kept].unsent.pending() == 0) m_empty.push_back(kept);
+    // The lists have room for them all (close saw to it).
+    if (m_sockets[kept].unsent.pending() == 0) (m_sockets[kept].talking ? m_talking : m_quiet).places.push_back(kept);
     m_held += m_sockets[kept].unsent.pending();
     kept++;
   }
@@ -178,35 +189,43 @@ void ClosedSockets::drainAll(const char *p_op) {
 
 void ClosedSockets::drainBeforeShutDown() {
   const char *p_op = "NetworkManager::shutDown()";
+  LogManager &lm = LogManager::getInstance();
   int64_t start = platform::nowMicros();
   drainAll(p_op);
-  while (m_held > 0) {
-    if (platform::nowMicros() - start >= int64_t(SHUTDOWN_SEND_WAIT_MS) * 1000) {
-      unsigned long long lost = 0;
-      int given_up = 0;
-      for (Draining &d : m_sockets) {
-        if (d.unsent.pending() == 0) continue;
-        d.unsent.lookAtQueue(d.sock, platform::nowMicros());
-        lost += onTheirWay(d.unsent);
-        given_up++;
-        platform::socketAbort(d.sock);
-        d.sock = -1;
-      }
-      LogManager::getInstance().writeLog(
-          "NetworkManager::shutDown(): Warning! %llu unsent bytes of %d closed sockets "
-          "discarded after %d ms.",
-          lost, given_up, SHUTDOWN_SEND_WAIT_MS);
-      break;
-    }
+  while (m_open > 0 && platform::nowMicros() - start < int64_t(SHUTDOWN_SEND_WAIT_MS) * 1000) {
     platform::sleepMillis(1);
     drainAll(p_op);
   }
-  // What is left is all in the system's send queues.
-  for (Draining &d : m_sockets)
-    if (d.sock != -1) handOver(d.sock, p_op);
+  // What is still on its way: given up when some is held here, else left
+  // to the system.
+  unsigned long long lost = 0, left = 0;
+  int given_up = 0, handed = 0;
+  for (Draining &d : m_sockets) {
+    if (d.unsent.pending() > 0) {
+      d.unsent.lookAtQueue(d.sock, platform::nowMicros());
+      lost += onTheirWay(d.unsent);
+      given_up++;
+      platform::socketAbort(d.sock);
+      continue;
+    }
+    int code = 0;
+    if (handOver(d, false, &code) != 0) {
+      lm.writeLog("%s: Error! close() returned:", p_op);
+      logSocketError(code);
+    }
+    left += unsigned(d.unsent.queued());
+    handed++;
+  }
+  if (given_up > 0)
+    lm.writeLog("%s: Warning! %llu unsent bytes of %d closed sockets discarded after %d ms.", p_op, lost,
+                given_up, SHUTDOWN_SEND_WAIT_MS);
+  if (left > 0)
+    lm.writeLog("%s: Warning! %llu unsent bytes of %d closed sockets handed to the system after %d ms, "
+                "lost should their peers send to them.",
+                p_op, left, handed, SHUTDOWN_SEND_WAIT_MS);
   m_sockets.clear();
-  m_empty.clear();
-  m_empty_at = 0;
+  m_quiet = Idle();
+  m_talking = Idle();
   m_held = 0;
   m_open = 0;
 }

@@ -32,17 +32,27 @@ int closedDescriptorBudget();
 // (the system's send queues are the system's), and the descriptors they
 // keep. When a closed socket needs a descriptor past its bound, the oldest
 // one that holds nothing here is handed to the system, which goes on
-// delivering; a socket is given up (reset, with a line that counts its
-// bytes) only when what it holds here does not fit.
+// delivering, with a line that counts what a reset would lose: first those
+// whose peers have sent nothing since the close (the system resets a
+// closed socket that is sent to), then the others. A socket is given up
+// (reset, with a line that counts its bytes) only when what it holds here
+// does not fit.
 class ClosedSockets {
  private:
   struct Draining {
     int sock;  // -1: handed to the system since the last round
     UnsentBytes unsent;
+    bool talking;  // its peer has sent bytes since the close
+  };
+  // Places in m_sockets of those that hold nothing here, in order, and the
+  // first not handed over yet.
+  struct Idle {
+    std::vector<size_t> places;
+    size_t at = 0;
   };
   std::vector<Draining> m_sockets;  // in the order they were closed
-  std::vector<size_t> m_empty;      // places of those holding nothing here, in order
-  size_t m_empty_at = 0;            // the first of m_empty not handed over yet
+  Idle m_quiet;                     // of those whose peers send nothing
+  Idle m_talking;                   // of the others
   uint64_t m_held = 0;              // bytes held here
   int m_open = 0;                   // descriptors kept
 
@@ -51,9 +61,14 @@ class ClosedSockets {
   // up (descriptor closed, line logged).
   int drain(Draining &d, const char *p_op);
 
-  // Hands the oldest socket that holds nothing here to the system; false
-  // when there is none.
+  // Hands the oldest socket that holds nothing here to the system, one
+  // whose peer sends nothing first; false when there is none.
   bool handOverOldest();
+  // Shuts the sending side and closes the descriptor: the system goes on
+  // delivering, but answers bytes the peer sends with a reset, losing what
+  // its queue still holds (with tell, a line counts them). close's result,
+  // its error code in *p_code.
+  int handOver(Draining &d, bool tell, int *p_code);
 
  public:
   // Closes socket sock (index sock_index) at once when nothing of it is on
@@ -66,9 +81,9 @@ class ClosedSockets {
   // One round for every socket kept; p_op names the operation in lines.
   void drainAll(const char *p_op);
 
-  // Rounds until no socket holds bytes here or SHUTDOWN_SEND_WAIT_MS have
-  // passed; those that still hold some are then given up with a line, and
-  // the rest are handed to the system.
+  // Rounds until every socket is done or SHUTDOWN_SEND_WAIT_MS have passed;
+  // those that still hold bytes here are then given up, and the rest handed
+  // to the system, each with a line that counts their bytes.
   void drainBeforeShutDown();
 
   bool empty() const { return m_open == 0; }

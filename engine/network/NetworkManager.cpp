@@ -265,6 +265,7 @@ std::string NetworkManager::lostOutputText(int sock_index) const {
 
 void NetworkManager::dropLostSocket(const char *p_op, int sock_index, int unread, int code) {
   std::string lost = lostOutputText(sock_index);
+  unread = std::max(unread, clampToInt(int64_t(m_connections[sock_index].input.held())));
   if (unread > 0) lost = ", " + std::to_string(unread) + " bytes of a message unread" + lost;
   if (code != 0 || !lost.empty())
     LogManager::getInstance().writeLog("%s: Error! Socket %d lost%s%s", p_op, sock_index,

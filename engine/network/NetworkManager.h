@@ -71,7 +71,8 @@ class NetworkManager : public Manager {
   std::string lostOutputText(int sock_index) const;
   // Closes a socket whose connection is down (or that failed), dropping
   // what was on its way, with the line that counts it: "<p_op>: Error!
-  // Socket N lost[, U bytes of a message unread][, <bytes discarded>]",
+  // Socket N lost[, U bytes of a message unread][, <bytes discarded>]" (U:
+  // unread, or at least the start of a message held here),
   // then ":" and the cause's line for an error code; with code 0 (the
   // cause is logged already) "." and only when something was lost.
   void dropLostSocket(const char *p_op, int sock_index, int unread, int code);

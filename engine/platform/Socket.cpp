@@ -208,16 +208,21 @@ int socketBytesUnacked(int sock, int *p_bytes) {
   return 0;
 }
 
-int socketDiscardInput(int sock, int max_bytes) {
+int socketDiscardInput(int sock, int max_bytes, int *p_taken) {
   char scratch[16384];
   int taken = 0;
+  int code = 0;
   while (taken < max_bytes) {
     int n = socketRecv(sock, scratch, int(sizeof(scratch)), false);
-    if (n == 0) return 0;
-    if (n < 0) return isWouldBlock(errno) ? 0 : errno;
+    if (n == 0) break;
+    if (n < 0) {
+      if (!isWouldBlock(errno)) code = errno;
+      break;
+    }
     taken += n;
   }
-  return 0;
+  if (p_taken) *p_taken = taken;
+  return code;
 }
 
 namespace {

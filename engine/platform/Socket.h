@@ -73,10 +73,10 @@ int socketBytesWaiting(int sock, int *p_bytes);
 // Bytes the system holds that the peer has not acknowledged yet, into
 // *p_bytes: 0 or -1.
 int socketBytesUnacked(int sock, int *p_bytes);
-// Reads and throws away, without waiting, up to max_bytes of what waits.
-// The error code that stopped it (0: nothing more waits, the stream ended
-// or max_bytes were read).
-int socketDiscardInput(int sock, int max_bytes);
+// Reads and throws away, without waiting, up to max_bytes of what waits
+// (how many into *p_taken when given). The error code that stopped it (0:
+// nothing more waits, the stream ended or max_bytes were read).
+int socketDiscardInput(int sock, int max_bytes, int *p_taken = nullptr);
 // Without waiting: 1 when the connection is down (reset or failed; the
 // peer merely closing its end is not), with the pending error code in
 // *p_code, or 0 when an earlier call took it; else 0.

@@ -143,7 +143,7 @@ class NetworkPlainPeer : public ::testing::Test {
     ASSERT_TRUE(waitFor([&] { return nm.accept() == 0; }));
   }
 
-  enum Ending { CLOSE, SHUT_DOWN, SHUT_DOWN_NEVER_READ };
+  enum Ending { CLOSE, SHUT_DOWN, SHUT_DOWN_NEVER_READ, SHUT_DOWN_TALKING };
   void burstThenEnd(Ending ending);
   struct InTurn {
     int connections;
@@ -446,10 +446,13 @@ int readSeqMessagesThenEnd(int fd, int count, int32_t size) {
 // connection every message send accepted arrives whole and in order, then
 // a clean end. A server that never reads, with bytes still held here, is
 // given up at shut-down after the bounded wait, with the bytes counted, and
-// sees a reset.
+// sees a reset; one whose bytes are all in the system's queue is handed to
+// the system with a line that counts them, which a reset then loses when
+// the server sends.
 void NetworkPlainPeer::burstThenEnd(Ending ending) {
-  const int connections = ending == SHUT_DOWN_NEVER_READ ? 1 : MIN_CLOSED_CAPS + 2;
-  const int count = 20;
+  const bool late = ending == SHUT_DOWN_NEVER_READ || ending == SHUT_DOWN_TALKING;
+  const int connections = late ? 1 : MIN_CLOSED_CAPS + 2;
+  const int count = ending == SHUT_DOWN_TALKING ? 4 : 20;
   const int32_t size = 60000;
   env.writeConfig(FAST_LOOP_CONFIG);
   Pipe cmd;
@@ -468,7 +471,7 @@ void NetworkPlainPeer::burstThenEnd(Ending ending) {
       if (s.emplace_back(::accept(l, nullptr, nullptr)) < 0 || !nettest::writeAll(s[k], "hello"))
         return 11;
     if (nextCommand(cmd.fd[0]) != 'R') return 12;
-    if (ending != SHUT_DOWN_NEVER_READ) {
+    if (!late) {
       ::usleep(300000);
       for (int fd : s)
         if (int r = readSeqMessagesThenEnd(fd, count, size)) return r;
@@ -477,6 +480,8 @@ void NetworkPlainPeer::burstThenEnd(Ending ending) {
     // Given up: whatever arrived, then a reset rather than a clean end.
     std::vector<char> buf(65536);
     for (int reads = 0; reads < 10000; reads++) {
+      if (ending == SHUT_DOWN_TALKING && ::send(s[0], "x", 1, MSG_NOSIGNAL) < 0)
+        return errno == ECONNRESET ? 0 : 16;
       ssize_t n = ::recv(s[0], buf.data(), buf.size(), 0);
       if (n < 0) return errno == ECONNRESET ? 0 : 13;
       if (n == 0) return 14;
@@ -488,10 +493,9 @@ void NetworkPlainPeer::burstThenEnd(Ending ending) {
   for (int k = 1; k < connections; k++)
     ASSERT_EQ(nm.connect("127.0.0.1", std::to_string(port)), k);
   // Bytes the system has taken are delivered after shut-down: the one
-  // given up must hold some here.
-  int small = 16 * 1024;
-  if (ending == SHUT_DOWN_NEVER_READ)
-    ::setsockopt(nm.getSocket(0), SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
+  // given up must hold some here, the one handed over none.
+  int sndbuf = ending == SHUT_DOWN_NEVER_READ ? 16 * 1024 : 400 * 1000;
+  if (late) ::setsockopt(nm.getSocket(0), SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof(sndbuf));
   for (int k = 0; k < connections; k++) {
     ASSERT_TRUE(waitFor([&] { return nm.isData(k) == 5; }));
     for (int seq = 0; seq < count; seq++) {
@@ -529,14 +533,16 @@ void NetworkPlainPeer::burstThenEnd(Ending ending) {
     }
     cmd.say('R');
     bool counted = false;
+    const char *p_line = ending == SHUT_DOWN_NEVER_READ
+                             ? "NetworkManager::shutDown(): Warning! %llu unsent bytes of 1 closed "
+                               "sockets discarded after %d ms."
+                             : "NetworkManager::shutDown(): Warning! %llu unsent bytes of 1 closed "
+                               "sockets handed to the system after %d ms, lost should their peers "
+                               "send to them.";
     for (const std::string &l : env.logLines()) {
       unsigned long long lost = 0;
       int ms = 0;
-      counted |= sscanf(l.c_str(),
-                        "NetworkManager::shutDown(): Warning! %llu unsent bytes of 1 closed "
-                        "sockets discarded after %d ms.",
-                        &lost, &ms) == 2 &&
-                 lost > 0 && ms == SHUTDOWN_SEND_WAIT_MS;
+      counted |= sscanf(l.c_str(), p_line, &lost, &ms) == 2 && lost > 0 && ms == SHUTDOWN_SEND_WAIT_MS;
     }
     EXPECT_TRUE(counted);
   }
@@ -550,6 +556,8 @@ TEST_F(NetworkPlainPeer, AcceptedBytesOutliveShutDown) { burstThenEnd(SHUT_DOWN)
 TEST_F(NetworkPlainPeer, ShutDownGivesUpOnAPeerThatNeverReads) {
   burstThenEnd(SHUT_DOWN_NEVER_READ);
 }
+
+TEST_F(NetworkPlainPeer, ShutDownCountsWhatItLeavesToTheSystem) { burstThenEnd(SHUT_DOWN_TALKING); }
 
 namespace {
 
