@@ -23,6 +23,12 @@ const unsigned int EXTENSIBLE = 0xfffe;
 // The first page of an Ogg Vorbis stream: a page header of one segment and
 // the 30 bytes of the identification header.
 const size_t OGG_FIRST_PAGE = 27 + 1 + 30;
+// The library looks for an Ogg's last page back from its end a chunk at a
+// time, reading each time to the end: bytes after the last page cost it
+// their square. Its last page must lie within a chunk of the end; so many
+// places that could start one are checked at most.
+const unsigned long long OGG_END_CHUNK = 65536;
+const int OGG_END_TRIES = 64;
 // "fLaC", a metadata block header and the 34 bytes of STREAMINFO.
 const size_t FLAC_START = 4 + 4 + 34;
 
@@ -151,7 +157,21 @@ int SoundFile::checkOgg(unsigned long long at) {
                le32(id + 12) > 0 && small_block >= 6 && small_block <= large_block && large_block <= 13 &&
                (id[29] & 1) == 1;
   if (!page_ok || !id_ok) return refuse("has no Vorbis identification header on its first Ogg page");
-  return 0;
+
+  unsigned long long from = m_bytes - at > OGG_END_CHUNK ? m_bytes - OGG_END_CHUNK : at;
+  std::vector<unsigned char> end(size_t(m_bytes - from));
+  if (!readChecked(from, end.data(), end.size())) return refuseChanged();
+  int tries = 0;
+  for (size_t p = end.size() - 27 + 1; p-- > 0 && tries < OGG_END_TRIES;) {
+    const unsigned char *q = &end[p];
+    if (std::memcmp(q, "OggS", 4) != 0 || q[4] != 0 || end.size() - p < 27u + q[26]) continue;
+    size_t bytes = 27u + q[26];
+    for (unsigned int s = 0; s < q[26]; s++) bytes += q[27 + s];
+    if (bytes > end.size() - p) continue;
+    tries++;
+    if (le32(q + 22) == oggCrc(q, bytes)) return 0;
+  }
+  return refuse("has no Ogg page in the last 64 KiB of its file");
 }
 
 int SoundFile::checkFlac(unsigned long long at) {

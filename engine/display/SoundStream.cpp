@@ -74,11 +74,13 @@ sf::Int64 SoundStream::read(void *data, sf::Int64 size) {
     sf::Int64 n = sf::Int64(std::min(uint64_t(want - done), span.count));
     if (span.bytes) {
       std::memcpy(to + done, span.bytes, size_t(n));
-    } else {
-      if (!m_p_file || !readFile(at, to + done, n)) {
-        m_changed = true;
-        return -1;
-      }
+    } else if (!m_p_file || !readFile(at, to + done, n)) {
+      // The file ends early: so does the stream, where this read ends. A
+      // failed read, or one of 0 bytes before the end, would leave the
+      // library's FLAC decoder asking for more for ever.
+      m_changed = true;
+      m_size = at;
+      break;
     }
     done += n;
   }

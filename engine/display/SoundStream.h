@@ -16,9 +16,9 @@ namespace vx {
 // checked, whatever happens to the file on disk meanwhile. A read never
 // returns bytes past that size, a seek past it fails and leaves the place
 // where it was, the bytes the engine checked come from its copy and the
-// others from the open file; a file that ends before that size fails the
-// read (-1) and marks the stream changed. Its many small reads of the file
-// are served from a buffer.
+// others from the open file; a file that ends before that size ends the
+// stream where that read found it ending, and marks the stream changed.
+// Its many small reads of the file are served from a buffer.
 class SoundStream : public sf::InputStream {
  public:
   // Bytes of a file the engine has read, by their place in the file.
@@ -50,7 +50,7 @@ class SoundStream : public sf::InputStream {
  private:
   const platform::RegularFile *m_p_file;  // null when the copy holds every byte
   const Copy &m_copy;
-  const sf::Int64 m_size;
+  sf::Int64 m_size;  // where the file ended, once it ends early
   sf::Int64 m_at;
   std::vector<char> m_buffer;
   sf::Int64 m_buffer_at;     // where in the file the buffer starts

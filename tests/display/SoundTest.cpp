@@ -309,7 +309,14 @@ TEST_F(SoundTest, EveryFileIsDecidedBeforeTheLibraryOpensIt) {
   std::string fmt = chunk("fmt ", std::string("\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00\x02\x00\x10\x00", 16));
   std::string junk = env.path("junk64.wav"), many = env.path("many.wav"), fifo = env.path("fifo.wav"),
               padded = env.path("padded.wav"), zeros = env.path("zeros.ogg"), info = env.path("info.flac"),
-              tagged = env.path("tagged.mp3");
+              tagged = env.path("tagged.mp3"), trailed = env.path("trailed.ogg");
+  {
+    std::vector<sf::Int16> tone(4000, 1000);
+    sf::OutputSoundFile out;
+    ASSERT_TRUE(out.openFromFile(trailed, 22050, 1));
+    out.write(tone.data(), tone.size());
+  }
+  std::ofstream(trailed, std::ios::binary | std::ios::app) << std::string(70000, '\0');
   riff(junk, repeat(chunk("junk", ""), 64) + chunk("data", ""));
   riff(many, repeat(chunk("LIST", "ab"), 200) + chunk("data", std::string(200, '\0')) + fmt);
   riff(padded, chunk("LIST", "odd") + std::string(1, '\0') + fmt + chunk("data", std::string(200, '\0')));
@@ -323,6 +330,7 @@ TEST_F(SoundTest, EveryFileIsDecidedBeforeTheLibraryOpensIt) {
            {fifo, "' is not a regular file."},
            {padded, "' has a pad byte after an odd-sized chunk before its data, which the audio library misreads."},
            {zeros, "' has no Vorbis identification header on its first Ogg page."},
+           {trailed, "' has no Ogg page in the last 64 KiB of its file."},
            {info, "' does not begin its FLAC stream with a STREAMINFO block."},
            {tagged, "' has an ID3 tag followed by neither Ogg Vorbis nor FLAC."}}) {
     mark();
@@ -390,7 +398,7 @@ TEST_F(SoundTest, EveryFileIsDecidedBeforeTheLibraryOpensIt) {
 // The stream answers every call as the library's own file stream and a
 // plain model of the file do, over random calls, but that a seek past the
 // size checked fails where it was; what the file does later changes no
-// answer, except that a file ending early fails the read.
+// answer, except that a file ending early ends the stream there.
 TEST_F(SoundTest, StreamAnswersAsTheFileItChecked) {
   std::string path = env.path("bytes"), bytes;
   std::mt19937 rng(39);
@@ -435,8 +443,8 @@ TEST_F(SoundTest, StreamAnswersAsTheFileItChecked) {
   vx::SoundStream later(&file, copy, bytes.size());
   EXPECT_TRUE(later.read(got.data(), 212) == 212 && std::string(got.data(), 212) == bytes.substr(0, 212));
   EXPECT_FALSE(later.changed());
-  EXPECT_TRUE(later.seek(n - 10) == n - 10 && later.read(got.data(), 5) == -1 && later.tell() == n - 10);
-  EXPECT_TRUE(later.changed());
+  EXPECT_TRUE(later.seek(n - 10) == n - 10 && later.read(got.data(), 5) == 0 && later.tell() == n - 10);
+  EXPECT_TRUE(later.changed() && later.getSize() == n - 10 && later.seek(n - 5) == -1);
 }
 
 // A damaged Ogg whose seeks the library takes far past the end, and a WAV
@@ -453,6 +461,22 @@ TEST_F(SoundTest, DamagedOrGrowingFilesNeverHang) {
     return true;
   };
   EXPECT_EQ(0, vx::test::inChild([&] { return music(damaged); }));
+  // A FLAC that shrinks once loaded: its decoder meets the early end.
+  std::string shrunk = env.path("shrunk.flac");
+  std::vector<sf::Int16> noise(40000);
+  for (size_t i = 0; i < noise.size(); i++) noise[i] = sf::Int16(i * 2654435761u >> 7);
+  {
+    sf::OutputSoundFile out;
+    ASSERT_TRUE(out.openFromFile(shrunk, 22050, 2));
+    out.write(noise.data(), noise.size());
+  }
+  EXPECT_EQ(0, vx::test::inChild([&] {
+    vx::Music m;
+    if (m.loadMusic(shrunk) != 0 || ::truncate(shrunk.c_str(), 20000) != 0) return false;
+    m.play(false);
+    m.stop();
+    return true;
+  }));
   // 35000 samples written, 25000 claimed; the writer appends for up to 10 s.
   std::string growing = env.path("growing.wav");
   ASSERT_TRUE(writeWav(growing, 35000, 22050, 1, 25000));
