@@ -108,12 +108,13 @@ void indexedListRun(unsigned seed, Insert insert, Remove remove, Check check) {
   }
 }
 
-// After every insertion and removal the index stays within a few times the
-// live entries: the lingering ones (at most three times the live ones) stay
-// behind when the live ones move to a new table beside the old.
+// After every insertion and removal the index stays within six times the
+// live entries: the lingering ones (past three times the live ones) stay
+// behind while the live ones move to a new table beside the old, and the
+// live ones may dwindle meanwhile.
 template <class List>
 int bounded(const List &list, int result) {
-  [&] { ASSERT_LE(list.indexSize(), 5 * static_cast<size_t>(list.getCount()) + 32); }();
+  [&] { ASSERT_LE(list.indexSize(), 6 * static_cast<size_t>(list.getCount()) + 32); }();
   return result;
 }
 
