@@ -13,14 +13,13 @@
 
 #include <SFML/Audio.hpp>
 
+#include "InputFile.h"
 #include "core/LogManager.h"
 #include "display/Music.h"
 #include "display/Sound.h"
 #include "display/SoundFile.h"
 
 namespace {
-
-std::string g_path;
 
 void check(bool ok) {
   if (!ok) __builtin_trap();
@@ -35,26 +34,20 @@ bool playable(unsigned int channels, unsigned int rate) {
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   setenv("VEXMOOR_LOG", "/dev/null", 1);
   setenv("ALSOFT_DRIVERS", "null", 0);
-  char tmpl[] = "/tmp/vx-sound-fuzz-XXXXXX";
-  int fd = mkstemp(tmpl);
-  if (fd >= 0) close(fd);
-  g_path = tmpl;
+  fuzz::makeInputFile("sound-fuzz");
   vx::LogManager &log = vx::LogManager::getInstance();
   log.startUp();
   log.setLogLevel(5);  // the play, stop and pause lines too
-  atexit([] { unlink(g_path.c_str()); });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  FILE *f = fopen(g_path.c_str(), "wb");
-  if (!f) return 0;
-  if (size > 0) fwrite(data, 1, size, f);
-  fclose(f);
+  if (!fuzz::writeInput(data, size)) return 0;
+  const std::string &path = fuzz::inputPath();
 
   {
     vx::Sound sound;
-    if (sound.loadSound(g_path) == 0) {
+    if (sound.loadSound(path) == 0) {
       sf::Sound copy = sound.getSound();
       const sf::SoundBuffer *p = copy.getBuffer();
       check(p && playable(p->getChannelCount(), p->getSampleRate()));
@@ -65,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
 
   vx::Music music;
-  if (music.loadMusic(g_path) == 0) {
+  if (music.loadMusic(path) == 0) {
     sf::Music *p = music.getMusic();
     check(p && playable(p->getChannelCount(), p->getSampleRate()));
     music.play(true);

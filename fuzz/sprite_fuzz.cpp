@@ -10,40 +10,31 @@
 #include <cstring>
 #include <string>
 
+#include "InputFile.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "display/Animation.h"
 #include "display/DisplayManager.h"
 #include "display/ResourceManager.h"
 
-namespace {
-std::string g_path;
-}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   setenv("VEXMOOR_LOG", "/dev/null", 1);
-  char tmpl[] = "/tmp/vx-sprite-fuzz-XXXXXX";
-  int fd = mkstemp(tmpl);
-  if (fd >= 0) close(fd);
-  g_path = tmpl;
+  fuzz::makeInputFile("sprite-fuzz");
   vx::LogManager &log = vx::LogManager::getInstance();
   log.startUp();
   log.setLogLevel(20);  // run every trace line's formatting too
   vx::ResourceManager::getInstance().startUp();
   vx::Config::getInstance().setHeadless(true);
   vx::DisplayManager::getInstance().startUp();
-  atexit([] { unlink(g_path.c_str()); });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  FILE *f = fopen(g_path.c_str(), "wb");
-  if (!f) return 0;
-  if (size > 0) fwrite(data, 1, size, f);
-  fclose(f);
+  if (!fuzz::writeInput(data, size)) return 0;
+  const std::string &path = fuzz::inputPath();
 
   vx::ResourceManager &rm = vx::ResourceManager::getInstance();
-  if (rm.loadSprite(g_path, "fuzz") == 0) {
+  if (rm.loadSprite(path, "fuzz") == 0) {
     vx::Sprite *p = rm.getSprite("fuzz");
     if (p) {
       // Loaded frames must hold exactly width x height characters.
