@@ -701,8 +701,8 @@ TEST_F(NetworkManagerTest, SendDelayedServesTheSocketThatMovesDown) {
 // immediate sends of every size under a low cap, limits raised and lowered,
 // sockets closed one at a time or all at once, and closed sockets whose
 // peers read what waits: what each send gives, and which closed sockets are
-// kept, handed to the system (no line; the peer gets every byte, then the
-// end) or given up (a line each), within the bytes held here (the cap of
+// kept, handed to the system (the peer gets every byte, then the end) or
+// given up (a line each), within the bytes held here (the cap of
 // max(limit, peak, MIN_CLOSED_CAPS) sockets) and a quarter of the
 // descriptor limit.
 TEST_F(NetworkManagerTest, SendCapAndClosedSocketsFollowAModel) {
